@@ -1,0 +1,31 @@
+#include "runtime/char_tables.h"
+
+namespace ordilan {
+
+CharTables CharTables::Defaults() {
+  CharTables t;
+  for (int c = 0; c < 256; ++c) {
+    t.collation[c] = static_cast<std::uint8_t>(c);
+    t.case_partner[c] = static_cast<std::uint8_t>(c);
+  }
+  for (int c = 'A'; c <= 'Z'; ++c) {
+    t.char_class[c] = kCharUpper;
+    t.case_partner[c] = static_cast<std::uint8_t>(c - 'A' + 'a');
+    t.char_class[c - 'A' + 'a'] = kCharLower;
+    t.case_partner[c - 'A' + 'a'] = static_cast<std::uint8_t>(c);
+  }
+  for (int c = '0'; c <= '9'; ++c) t.char_class[c] = kCharDigit;
+  return t;
+}
+
+namespace {
+CharTables& MutableTables() {
+  static CharTables tables = CharTables::Defaults();
+  return tables;
+}
+}  // namespace
+
+const CharTables& CurrentCharTables() { return MutableTables(); }
+void SetCharTables(const CharTables& tables) { MutableTables() = tables; }
+
+}  // namespace ordilan

@@ -1,0 +1,69 @@
+#include "runtime/error_state.h"
+
+#include <atomic>
+#include <cerrno>
+
+#include "runtime/error_messages.h"
+
+namespace ordilan {
+
+ErrorState& CurrentErrorState() {
+  thread_local ErrorState state;
+  return state;
+}
+
+std::string ErrorMessage(int code) {
+  std::string_view text = ErrorMessageTable(code);
+  if (text.empty()) return "Unknown Error Posted : " + std::to_string(code);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  if (text.size() > 79) text = text.substr(0, 79);
+  return std::string(text);
+}
+
+int MapOsError(int errno_value) {
+  switch (errno_value) {
+    case ENOENT: return 2;
+    case ENOTDIR: return 3;
+    case EMFILE: case ENFILE: return 4;
+    case EACCES: case EPERM: return 5;
+    case ENOMEM: return 8;
+    case EROFS: return 19;
+    case EIO: return 31;
+    case ENOSPC: return 39;
+    case EEXIST: return 80;
+    case EINVAL: return 87;
+    case EAGAIN: return 33;  // a byte-range lock held by another open
+    default: return 31;
+  }
+}
+
+void PostError(int code, const void* file, std::string_view file_name) {
+  ErrorState& state = CurrentErrorState();
+  const int saved_errno = errno;
+  state.os_error = saved_errno == 0 ? 0 : MapOsError(saved_errno);
+  if (code == 0) code = 300 + state.os_error;
+  state.code = code;
+  state.text = ErrorMessage(code);
+  while (!state.text.empty() && state.text.back() == ' ') state.text.pop_back();
+  state.file = file;
+  state.file_name = std::string(file_name);
+  state.driver_code = 0;
+  state.driver_text.clear();
+  errno = saved_errno;
+}
+
+void PostDriverError(int driver_code, std::string_view driver_text) {
+  ErrorState& state = CurrentErrorState();
+  state.driver_code = driver_code;
+  state.driver_text = std::string(driver_text);
+}
+
+void ClearError() { CurrentErrorState() = ErrorState{}; }
+
+int CurrentThreadNumber() {
+  static std::atomic<int> next{1};
+  thread_local int number = next.fetch_add(1);
+  return number;
+}
+
+}  // namespace ordilan
