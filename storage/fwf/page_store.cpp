@@ -145,7 +145,8 @@ Status PageStore::Descend(std::string_view header, std::uint8_t to_level,
                                                   : page->page.ChildFor(header)});
       return Status::Ok();
     }
-    if (page->page.level() < to_level || page->page.empty()) return Status::Corrupt(kCheckTreeShape);
+    if (page->page.level() < to_level || page->page.empty())
+      return Status::Corrupt(kCheckTreeShape);
     const std::size_t index = page->page.ChildFor(header);
     path->push_back({page, index});
     const std::uint8_t level = page->page.level();
@@ -225,6 +226,16 @@ Status PageStore::Put(std::string_view record, std::uint16_t header_length, PutM
   const bool exists = at < leaf->page.size() && leaf->page.Header(at) == header;
   if (exists && mode == PutMode::kInsert) return Status::Of(StatusKind::kDuplicate);
   if (!exists && mode == PutMode::kReplace) return Status::Of(StatusKind::kNotFound);
+  // A first child also takes records below its separator; lowering the separator keeps every
+  // separator at or below its whole subtree, so that a split of a first child cannot produce a
+  // separator below its left neighbour's.
+  for (std::size_t depth = 0; depth + 1 < path.size(); ++depth) {
+    CachedPage* parent = path[depth].page;
+    if (path[depth].index == 0 && header < parent->page.Header(0)) {
+      parent->page.Replace(0, header, header_length);
+      MarkDirty(parent);
+    }
+  }
   if (exists) {
     leaf->page.Replace(at, record, header_length);
   } else {
@@ -359,15 +370,16 @@ Status PageStore::CheckTree(std::uint64_t* records) {
   return status;
 }
 
-// Records of `page` must ascend and lie in [low, high) (an empty `high` is unbounded; the first
-// page of each level may also hold records below `low`).
+// Records of `page` must ascend and lie in [low, high) (an empty `high` is unbounded): every
+// separator is at or below all records of its child's subtree.
 Status PageStore::CheckPage(CachedPage* page, std::uint8_t level, std::string_view low,
                             std::string_view high, std::uint64_t* records) {
   const Page& content = page->page;
   if (content.level() != level) return Status::Corrupt(kCheckTreeShape);
   if (content.empty() && page->number != root_) return Status::Corrupt(kCheckTreeShape);
   for (std::size_t i = 0; i < content.size(); ++i) {
-    if (i > 0 && content.Header(i - 1) >= content.Header(i)) return Status::Corrupt(kCheckTreeShape);
+    if (i > 0 && content.Header(i - 1) >= content.Header(i))
+      return Status::Corrupt(kCheckTreeShape);
     if (!high.empty() && content.Header(i) >= high) return Status::Corrupt(kCheckTreeShape);
     if (!low.empty() && content.Header(i) < low) return Status::Corrupt(kCheckTreeShape);
   }
@@ -386,7 +398,7 @@ Status PageStore::CheckPage(CachedPage* page, std::uint8_t level, std::string_vi
   for (std::size_t i = 0; i < children.size(); ++i) {
     CachedPage* child = nullptr;
     FWF_RETURN_IF_ERROR(Load(children[i], &child));
-    const std::string_view child_low = i == 0 ? std::string_view(low) : separators[i];
+    const std::string_view child_low = separators[i];
     const std::string_view child_high =
         i + 1 < separators.size() ? std::string_view(separators[i + 1]) : high_copy;
     FWF_RETURN_IF_ERROR(

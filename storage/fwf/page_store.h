@@ -63,9 +63,9 @@ struct StoreOptions {
   os::Access access = os::Access::kReadWrite;
   os::Sharing sharing = os::Sharing::kDenyNone;
   os::Disposition disposition = os::Disposition::kOpenExisting;
-  std::string owner;                // non-empty: the file is scrambled with this owner string
-  std::size_t cache_pages = 256;    // clean pages kept in memory
-  RecoveryDecision decide;          // empty: an interrupted commit always stands
+  std::string owner;              // non-empty: the file is scrambled with this owner string
+  std::size_t cache_pages = 256;  // clean pages kept in memory
+  RecoveryDecision decide;        // empty: an interrupted commit always stands
 };
 
 inline constexpr std::size_t kDefaultCachePages = 256;
@@ -147,8 +147,8 @@ class PageStore {
     std::int64_t number = 0;  // slot, or a temporary negative number until the commit
     Page page;
     bool dirty = false;
-    int stored_class = 0;     // class of its slot on disk; 0 for a page never stored
-    int new_class = 0;        // class of its encoding, found at the start of a commit
+    int stored_class = 0;  // class of its slot on disk; 0 for a page never stored
+    int new_class = 0;     // class of its encoding, found at the start of a commit
     std::list<std::int64_t>::iterator lru;
     bool in_lru = false;
   };
@@ -209,7 +209,13 @@ class PageStore {
   std::int64_t next_temporary_ = -2;
 
   // Between the phases of a commit.
-  bool shadowed_ = false;
+  enum class CommitStage {
+    kNone,         // no commit under way
+    kShadowing,    // phase one is writing; offset 0 still holds the old header
+    kMarked,       // the marker header was written at offset 0 (phase one done, or failing late)
+    kCopyingHome,  // phase two began: home slots may hold new pages
+  };
+  CommitStage stage_ = CommitStage::kNone;
   std::optional<FileHeader> recovered_from_;  // an in-flight header a reader recovered in memory
   std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> shadowed_blocks_;
 

@@ -115,8 +115,10 @@ Status PageStore::AssignSlots() {
 }
 
 Status PageStore::CommitPhaseOne() {
-  if (shadowed_) return Status::Ok();
+  if (stage_ == CommitStage::kMarked || stage_ == CommitStage::kCopyingHome) return Status::Ok();
   if (!writable_ || !HasChanges()) return Status::Ok();
+  // A retry after a failed attempt assigns no new slots: every page already has its slot.
+  stage_ = CommitStage::kShadowing;
   return Report(WriteShadow());
 }
 
@@ -158,16 +160,16 @@ Status PageStore::WriteShadow() {
   FileHeader marker = old;
   marker.committed_end = header_.committed_end;
   marker.shadow_end = header_.shadow_end;
+  stage_ = CommitStage::kMarked;
   FWF_RETURN_IF_ERROR(file_->WriteHeader(0, marker));
   ++counters_.pages_written;
   counters_.bytes_written += kHeaderSize;
-  FWF_RETURN_IF_ERROR(FlushFile());
-  shadowed_ = true;
-  return Status::Ok();
+  return FlushFile();
 }
 
 Status PageStore::CommitPhaseTwo() {
-  if (!shadowed_) return Status::Ok();
+  if (stage_ != CommitStage::kMarked && stage_ != CommitStage::kCopyingHome) return Status::Ok();
+  stage_ = CommitStage::kCopyingHome;
   for (const auto& [home, image] : shadowed_blocks_) {
     FWF_RETURN_IF_ERROR(Report(WriteBlock(home, image)));
   }
@@ -175,7 +177,7 @@ Status PageStore::CommitPhaseTwo() {
   FWF_RETURN_IF_ERROR(FlushFile());
   FWF_RETURN_IF_ERROR(file_->WriteHeader(0, header_));
   FWF_RETURN_IF_ERROR(Finalize(header_));
-  shadowed_ = false;
+  stage_ = CommitStage::kNone;
   shadowed_blocks_.clear();
   header_dirty_ = false;
   for (auto& [number, page] : dirty_) {
@@ -204,16 +206,27 @@ Status PageStore::Finalize(FileHeader header) {
 }
 
 Status PageStore::Rollback() {
+  const CommitStage stage = stage_;
   Status status;
-  if (shadowed_) status = Finalize(disk_header_);
+  if (stage == CommitStage::kMarked) {
+    status = Finalize(disk_header_);  // the old state is still whole at home
+  }
   DropChanges();
+  if (stage == CommitStage::kCopyingHome) {
+    // Home slots may already hold new pages: only the shadow copy leads to a whole state, so the
+    // commit is completed from it, as recovery would.
+    FileHeader on_disk;
+    bool empty = false;
+    status = ReadHeaderFresh(&on_disk, &empty);
+    if (status.ok() && on_disk.CommitInFlight()) status = Recover(on_disk);
+  }
   return Report(status);
 }
 
 void PageStore::DropChanges() {
   DropCache();
   header_dirty_ = false;
-  shadowed_ = false;
+  stage_ = CommitStage::kNone;
   shadowed_blocks_.clear();
   next_temporary_ = -2;
   AdoptHeader(disk_header_);
@@ -270,7 +283,8 @@ Status PageStore::Recover(const FileHeader& on_disk) {
   }
   if (!writable_) {
     // A reader cannot repair the file; it reads the new state through the mapping.
-    committed.committed_end = committed.shadow_end = static_cast<std::uint32_t>(committed.DataEnd());
+    committed.committed_end = committed.shadow_end =
+        static_cast<std::uint32_t>(committed.DataEnd());
     disk_header_ = committed;
     AdoptHeader(committed);
     return Status::Ok();

@@ -91,7 +91,8 @@ TEST_F(PageStoreTest, VeryLongRecordsAmongShortOnesSplitRepeatedly) {
     char header[8];
     std::snprintf(header, sizeof header, "r%05d", i);
     const std::size_t length = i % 7 == 3 ? kMaxRecordLength - 6 : 200;
-    std::string record = std::string(header, 6) + std::string(length, static_cast<char>('a' + i % 26));
+    std::string record =
+        std::string(header, 6) + std::string(length, static_cast<char>('a' + i % 26));
     ASSERT_TRUE(store->Put(record, 6, PutMode::kInsert).ok()) << i;
     model[record.substr(0, 6)] = record;
   }
@@ -106,8 +107,9 @@ TEST_F(PageStoreTest, VeryLongRecordsAmongShortOnesSplitRepeatedly) {
 TEST_F(PageStoreTest, SeekModesAndPutModes) {
   auto store = OpenStore();
   for (const char* header : {"b", "d", "dd", "f"}) {
-    ASSERT_TRUE(store->Put(std::string(header) + "=", static_cast<std::uint16_t>(std::strlen(header)),
-                           PutMode::kInsert)
+    ASSERT_TRUE(store
+                    ->Put(std::string(header) + "=",
+                          static_cast<std::uint16_t>(std::strlen(header)), PutMode::kInsert)
                     .ok());
   }
   const struct {
@@ -115,11 +117,11 @@ TEST_F(PageStoreTest, SeekModesAndPutModes) {
     SeekMode mode;
     const char* found;  // nullptr: kNotFound
   } cases[] = {
-      {"d", SeekMode::kAtOrAfter, "d"},   {"d", SeekMode::kAfter, "dd"},
-      {"c", SeekMode::kAtOrAfter, "d"},   {"d", SeekMode::kAtOrBefore, "d"},
-      {"d", SeekMode::kBefore, "b"},      {"e", SeekMode::kBefore, "dd"},
-      {"a", SeekMode::kBefore, nullptr},  {"f", SeekMode::kAfter, nullptr},
-      {"", SeekMode::kAtOrAfter, "b"},    {"\xff", SeekMode::kAtOrBefore, "f"},
+      {"d", SeekMode::kAtOrAfter, "d"},  {"d", SeekMode::kAfter, "dd"},
+      {"c", SeekMode::kAtOrAfter, "d"},  {"d", SeekMode::kAtOrBefore, "d"},
+      {"d", SeekMode::kBefore, "b"},     {"e", SeekMode::kBefore, "dd"},
+      {"a", SeekMode::kBefore, nullptr}, {"f", SeekMode::kAfter, nullptr},
+      {"", SeekMode::kAtOrAfter, "b"},   {"\xff", SeekMode::kAtOrBefore, "f"},
   };
   for (const auto& c : cases) {
     std::string record;
@@ -182,8 +184,9 @@ TEST_F(PageStoreTest, InterruptedCommitIsRecoveredAsTheDecisionSays) {
       ASSERT_TRUE(store->Commit().ok());
       for (int i = 0; i < 300; ++i) {
         std::string header = "new" + std::to_string(i);
-        ASSERT_TRUE(store->Put(header + std::string(100, 'n'), static_cast<std::uint16_t>(header.size()),
-                               PutMode::kInsert)
+        ASSERT_TRUE(store
+                        ->Put(header + std::string(100, 'n'),
+                              static_cast<std::uint16_t>(header.size()), PutMode::kInsert)
                         .ok());
       }
       ASSERT_TRUE(store->Erase("old").ok());
@@ -227,7 +230,8 @@ TEST_F(PageStoreTest, ScrambledFilesNeedTheirOwner) {
 
   std::unique_ptr<PageStore> stranger;
   StoreOptions plain;
-  EXPECT_TRUE(PageStore::Open(os::DefaultFileSystem(), path_, plain, &stranger).Is(StatusKind::kNotFwf));
+  EXPECT_TRUE(
+      PageStore::Open(os::DefaultFileSystem(), path_, plain, &stranger).Is(StatusKind::kNotFwf));
   std::string bytes(FileSize(), '\0');
   std::unique_ptr<os::File> file;
   ASSERT_TRUE(os::DefaultFileSystem()

@@ -6,6 +6,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "storage/fwf/corruption.h"
 #include "storage/fwf/page_store.h"
@@ -45,31 +46,61 @@ inline std::pair<std::string, std::uint16_t> RandomRecord(std::mt19937& random,
   return {header + data, static_cast<std::uint16_t>(header.size())};
 }
 
-// Applies `steps` random inserts, updates and erases to both the store and the model.
-inline void RandomChanges(PageStore& store, StoreModel& model, std::mt19937& random, int steps,
-                          std::size_t max_data = 300) {
+// One planned change: erase `header`, or put `record` (insert or replace).
+struct PlannedChange {
+  bool erase = false;
+  std::string header;
+  std::string record;
+};
+
+// Plans `steps` random inserts, updates and erases against `model` and applies them to it. The plan
+// depends only on the model and the random generator, so two processes that hold equal models
+// plan equal changes.
+inline std::vector<PlannedChange> PlanChanges(StoreModel& model, std::mt19937& random, int steps,
+                                              std::size_t max_data = 300) {
+  std::vector<PlannedChange> plan;
   for (int step = 0; step < steps; ++step) {
     const int what = static_cast<int>(random() % 10);
+    PlannedChange change;
     if (what < 2 && !model.empty()) {
       auto victim = model.begin();
       std::advance(victim, random() % model.size());
-      ASSERT_TRUE(store.Erase(victim->first).ok());
+      change.erase = true;
+      change.header = victim->first;
       model.erase(victim);
     } else if (what < 4 && !model.empty()) {
       auto target = model.begin();
       std::advance(target, random() % model.size());
-      std::string record = target->first + std::string(random() % (max_data + 1), 'u');
-      ASSERT_TRUE(store.Put(record, static_cast<std::uint16_t>(target->first.size()),
-                            PutMode::kReplace)
-                      .ok());
-      target->second = record;
+      change.header = target->first;
+      change.record = target->first + std::string(random() % (max_data + 1), 'u');
+      target->second = change.record;
     } else {
       auto [record, header_length] = RandomRecord(random, max_data);
-      Status status = store.Put(record, header_length, PutMode::kUpsert);
-      ASSERT_TRUE(status.ok()) << status.ToString();
-      model[record.substr(0, header_length)] = record;
+      change.header = record.substr(0, header_length);
+      change.record = record;
+      model[change.header] = record;
     }
+    plan.push_back(std::move(change));
   }
+  return plan;
+}
+
+inline Status ApplyChanges(PageStore& store, const std::vector<PlannedChange>& plan) {
+  for (const PlannedChange& change : plan) {
+    Status status = change.erase
+                        ? store.Erase(change.header)
+                        : store.Put(change.record, static_cast<std::uint16_t>(change.header.size()),
+                                    PutMode::kUpsert);
+    if (!status.ok()) return status;
+  }
+  return Status::Ok();
+}
+
+inline void RandomChanges(PageStore& store, StoreModel& model, std::mt19937& random, int steps,
+                          std::size_t max_data = 300) {
+  const std::vector<PlannedChange> plan = PlanChanges(model, random, steps, max_data);
+  Status status = ApplyChanges(store, plan);
+  ASSERT_TRUE(status.ok()) << status.ToString();
 }
 
 // Makes corruption reports return instead of ending the test program.

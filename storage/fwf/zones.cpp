@@ -90,7 +90,8 @@ Status ZoneMap::Allocate(int k, const Mover& move, std::int64_t* slot) {
   ZoneMap trial = *this;
   Status status;
   if (trial.OpenGap(k, k, nullptr, &status)) {
-    if (!OpenGap(k, k, &move, &status)) return status.ok() ? Status::Corrupt(kCheckZoneGrowth) : status;
+    if (!OpenGap(k, k, &move, &status))
+      return status.ok() ? Status::Corrupt(kCheckZoneGrowth) : status;
     start_[k] -= k;
     *slot = start_[k];
   } else {
