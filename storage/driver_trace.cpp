@@ -4,63 +4,14 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mutex>
-#include <optional>
 
-#include "storage/names.h"
+#include "runtime/dates.h"
+#include "runtime/profile.h"
 
 namespace ordilan {
 namespace {
-
-// ---- user profile (interim: replaced by runtime/profile.h when it lands) ----
-
-std::string UserProfilePath() {
-  if (const char* named = std::getenv("ORDILAN_PROFILE"); named != nullptr && *named != '\0') {
-    return named;
-  }
-  std::string base;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg != '\0') {
-    base = xdg;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr) {
-    base = std::string(home) + "/.config";
-  }
-  return base + "/ordilan/profile.ini";
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
-std::optional<std::string> ProfileValue(std::string_view section, std::string_view key) {
-  std::ifstream in(UserProfilePath());
-  std::string line;
-  bool in_section = false;
-  while (std::getline(in, line)) {
-    std::string_view text = Trim(line);
-    if (!text.empty() && text.front() == '[') {
-      const std::size_t close = text.find(']');
-      in_section = close != std::string_view::npos && SameName(Trim(text.substr(1, close - 1)), section);
-      continue;
-    }
-    const std::size_t equals = text.find('=');
-    if (in_section && equals != std::string_view::npos && SameName(Trim(text.substr(0, equals)), key)) {
-      return std::string(Trim(text.substr(equals + 1)));
-    }
-  }
-  return std::nullopt;
-}
-
-int ProfileInt(std::string_view section, std::string_view key, int fallback) {
-  const std::optional<std::string> value = ProfileValue(section, key);
-  return value ? std::atoi(value->c_str()) : fallback;
-}
 
 // ---- formatting helpers ----
 
@@ -92,6 +43,24 @@ std::string HexBytes(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
+std::string DateText(std::uint32_t stored) {
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const std::int32_t date = DateFromPacked(stored);
+  CalendarDate fields;
+  if (!SplitDate(date, fields)) return Printf("Invalid date (%ld)", static_cast<long>(stored));
+  return Printf("%02d %s %d (%ld)", fields.day, kMonths[fields.month - 1],
+                static_cast<int>(fields.year), static_cast<long>(date));
+}
+
+std::string TimeText(std::uint32_t stored) {
+  const std::int32_t time = TimeFromPacked(stored);
+  TimeOfDay fields;
+  if (!SplitTime(time, fields)) return Printf("Invalid time (%ld)", static_cast<long>(stored));
+  return Printf("%02d:%02d:%02d.%02d (%ld)", fields.hours, fields.minutes, fields.seconds,
+                fields.hundredths, static_cast<long>(time));
+}
+
 std::string FieldValueText(const FieldDesc& field, std::span<const std::uint8_t> bytes) {
   auto quoted = [](std::span<const std::uint8_t> chars) {
     std::string text = "'";
@@ -118,6 +87,8 @@ std::string FieldValueText(const FieldDesc& field, std::span<const std::uint8_t>
     case TypeCode::kULong: return Printf("%" PRIu32, Load<std::uint32_t>(bytes));
     case TypeCode::kSReal: return Printf("%.14g", double{Load<float>(bytes)});
     case TypeCode::kReal: return Printf("%.14g", Load<double>(bytes));
+    case TypeCode::kDate: return DateText(Load<std::uint32_t>(bytes));
+    case TypeCode::kTime: return TimeText(Load<std::uint32_t>(bytes));
     default:
       return HexBytes(bytes);
   }
@@ -166,9 +137,10 @@ const KeyDesc* KeyOfCall(DriverArgs args) { return args.Key(0); }
 TraceSwitches ReadTraceSwitches(std::string_view driver_name) {
   const std::string section = "VW" + std::string(driver_name);
   TraceSwitches switches;
-  switches.enabled = ProfileInt(section, "Profile", 0) != 0;
-  switches.details = ProfileInt(section, "Details", 0) != 0;
-  switches.trace_file = ProfileValue(section, "TraceFile").value_or("");
+  const std::string user_profile;  // an empty file name addresses the user profile
+  switches.enabled = GetProfileInt(user_profile, section, "Profile", 0) != 0;
+  switches.details = GetProfileInt(user_profile, section, "Details", 0) != 0;
+  switches.trace_file = GetProfileString(user_profile, section, "TraceFile", "");
   if (switches.trace_file.empty()) switches.trace_file = std::string(driver_name) + ".LOG";
   return switches;
 }

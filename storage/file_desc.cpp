@@ -63,6 +63,17 @@ KeyDesc& FileDesc::AddKey(KeyDesc key) {
   return keys.emplace_back(std::move(key));
 }
 
+KeyDesc& FileDesc::AddKey(std::string label, std::string name, std::uint32_t key_attributes,
+                          std::vector<int> components, std::string external_name) {
+  KeyDesc key;
+  key.label = std::move(label);
+  key.name = std::move(name);
+  key.external_name = std::move(external_name);
+  key.attributes = key_attributes;
+  key.components = std::move(components);
+  return AddKey(std::move(key));
+}
+
 MemoDesc& FileDesc::AddMemo(MemoDesc memo) {
   if (!memo.IsBlob()) memo.buffer.assign(memo.size, 0);
   return memos.emplace_back(std::move(memo));

@@ -124,6 +124,8 @@ struct FileDesc {
   void SetRecord(RecordLayout record_layout);
   // Appends a key; fills in its FILE and number.
   KeyDesc& AddKey(KeyDesc key);
+  KeyDesc& AddKey(std::string label, std::string name, std::uint32_t key_attributes,
+                  std::vector<int> components, std::string external_name = {});
   MemoDesc& AddMemo(MemoDesc memo);
 
   // 1-based field number of the field named `field_name` (without regard to case), 0 if none.

@@ -29,6 +29,7 @@ std::int32_t OnKey(OpCode op, KeyDesc& key, Args... args) {
 }
 
 std::string ReplyOrEmpty(std::string reply) { return ErrorCode() == 0 ? reply : std::string(); }
+std::int32_t NumberOrZero(std::int32_t number) { return ErrorCode() == 0 ? number : 0; }
 
 }  // namespace
 
@@ -113,15 +114,15 @@ void Reset(KeyDesc& key, std::string_view position) {
   OnKey(OpCode::kResetKey, key, Arg::Text(position));
 }
 
-std::int32_t Records(FileDesc& file) { return OnFile(OpCode::kRecordsFile, file); }
-std::int32_t Records(KeyDesc& key) { return OnKey(OpCode::kRecordsKey, key); }
-std::int32_t Bytes(FileDesc& file) { return OnFile(OpCode::kBytes, file); }
-std::int32_t Pointer(FileDesc& file) { return OnFile(OpCode::kPointerFile, file); }
-std::int32_t Pointer(KeyDesc& key) { return OnKey(OpCode::kPointerKey, key); }
-bool Duplicate(FileDesc& file) { return OnFile(OpCode::kDuplicate, file) != 0; }
-bool Duplicate(KeyDesc& key) { return OnKey(OpCode::kDuplicateKey, key) != 0; }
+std::int32_t Records(FileDesc& file) { return NumberOrZero(OnFile(OpCode::kRecordsFile, file)); }
+std::int32_t Records(KeyDesc& key) { return NumberOrZero(OnKey(OpCode::kRecordsKey, key)); }
+std::int32_t Bytes(FileDesc& file) { return NumberOrZero(OnFile(OpCode::kBytes, file)); }
+std::int32_t Pointer(FileDesc& file) { return NumberOrZero(OnFile(OpCode::kPointerFile, file)); }
+std::int32_t Pointer(KeyDesc& key) { return NumberOrZero(OnKey(OpCode::kPointerKey, key)); }
+bool Duplicate(FileDesc& file) { return NumberOrZero(OnFile(OpCode::kDuplicate, file)) != 0; }
+bool Duplicate(KeyDesc& key) { return NumberOrZero(OnKey(OpCode::kDuplicateKey, key)) != 0; }
 bool IsNull(FileDesc& file, int field) {
-  return OnFile(OpCode::kNull, file, Arg::Number(field)) != 0;
+  return NumberOrZero(OnFile(OpCode::kNull, file, Arg::Number(field))) != 0;
 }
 void SetNull(FileDesc& file, int field) { OnFile(OpCode::kSetNull, file, Arg::Number(field)); }
 void SetNoNull(FileDesc& file, int field) {
@@ -201,7 +202,7 @@ std::string GetBlob(FileDesc& file, int memo) {
   return ReplyOrEmpty(std::move(reply));
 }
 std::int32_t BlobSize(FileDesc& file, int memo) {
-  return OnFile(OpCode::kBlobSize, file, Arg::Number(memo));
+  return NumberOrZero(OnFile(OpCode::kBlobSize, file, Arg::Number(memo)));
 }
 std::string GetBlobProperty(FileDesc& file, int memo, std::int32_t property) {
   std::string reply;
@@ -211,7 +212,7 @@ std::string GetBlobProperty(FileDesc& file, int memo, std::int32_t property) {
 void SetBlobProperty(FileDesc& file, int memo, std::int32_t property, std::string_view value) {
   OnFile(OpCode::kBlobSetProp, file, Arg::Number(memo), Arg::Number(property), Arg::Text(value));
 }
-std::int32_t QueryKey(KeyDesc& key) { return OnKey(OpCode::kQueryKey, key); }
+std::int32_t QueryKey(KeyDesc& key) { return NumberOrZero(OnKey(OpCode::kQueryKey, key)); }
 ViewDriver* QueryView(FileDesc& file) { return QueryViewEntry(file); }
 
 }  // namespace ordilan

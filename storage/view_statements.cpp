@@ -42,7 +42,10 @@ void Reget(ViewDesc& view, std::string_view position) {
 void Get(ViewDesc& view, std::int32_t pointer) {
   OnView(OpCode::kGetFilePtr, view, Arg::Number(pointer));
 }
-std::int32_t Records(ViewDesc& view) { return OnView(OpCode::kRecordsFile, view); }
+std::int32_t Records(ViewDesc& view) {
+  const std::int32_t count = OnView(OpCode::kRecordsFile, view);
+  return ErrorCode() == 0 ? count : 0;
+}
 void Skip(ViewDesc& view, std::int32_t count) { OnView(OpCode::kSkip, view, Arg::Number(count)); }
 void Delete(ViewDesc& view) { OnView(OpCode::kDelete, view); }
 void Put(ViewDesc& view) { OnView(OpCode::kPut, view); }
@@ -69,7 +72,8 @@ void Buffer(ViewDesc& view, std::int32_t page_size, std::int32_t behind, std::in
 }
 void BuildEvent(ViewDesc& view) { OnView(OpCode::kBuildEvent, view); }
 std::int32_t CountRecords(ViewDesc& view, std::int32_t limit) {
-  return OnView(OpCode::kCountRecords, view, Arg::Number(limit));
+  const std::int32_t count = OnView(OpCode::kCountRecords, view, Arg::Number(limit));
+  return ErrorCode() == 0 ? count : 0;
 }
 void SetInView(ViewDesc& view, bool in_view) {
   OnView(in_view ? OpCode::kInView : OpCode::kEndView, view);
