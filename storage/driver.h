@@ -143,8 +143,8 @@ struct DriverLimits {
 };
 
 struct DriverRegistration {
-  FixedText<21> name;         // "FERNWOOD"
-  FixedText<13> library;      // "V5FWF.DLL"
+  FixedText<21> name;     // "FERNWOOD"
+  FixedText<13> library;  // "V5FWF.DLL"
   FixedText<41> notice;
   FixedText<31> description;  // "Fernwood (FWF)"
   FileDriver* entry = nullptr;

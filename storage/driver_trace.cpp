@@ -81,14 +81,22 @@ std::string FieldValueText(const FieldDesc& field, std::span<const std::uint8_t>
     }
     case TypeCode::kByte:
       return bytes.empty() ? std::string() : Printf("%02XH", bytes[0]);
-    case TypeCode::kShort: return Printf("%d", int{Load<std::int16_t>(bytes)});
-    case TypeCode::kUShort: return Printf("%u", unsigned{Load<std::uint16_t>(bytes)});
-    case TypeCode::kLong: return Printf("%" PRId32, Load<std::int32_t>(bytes));
-    case TypeCode::kULong: return Printf("%" PRIu32, Load<std::uint32_t>(bytes));
-    case TypeCode::kSReal: return Printf("%.14g", double{Load<float>(bytes)});
-    case TypeCode::kReal: return Printf("%.14g", Load<double>(bytes));
-    case TypeCode::kDate: return DateText(Load<std::uint32_t>(bytes));
-    case TypeCode::kTime: return TimeText(Load<std::uint32_t>(bytes));
+    case TypeCode::kShort:
+      return Printf("%d", int{Load<std::int16_t>(bytes)});
+    case TypeCode::kUShort:
+      return Printf("%u", unsigned{Load<std::uint16_t>(bytes)});
+    case TypeCode::kLong:
+      return Printf("%" PRId32, Load<std::int32_t>(bytes));
+    case TypeCode::kULong:
+      return Printf("%" PRIu32, Load<std::uint32_t>(bytes));
+    case TypeCode::kSReal:
+      return Printf("%.14g", double{Load<float>(bytes)});
+    case TypeCode::kReal:
+      return Printf("%.14g", Load<double>(bytes));
+    case TypeCode::kDate:
+      return DateText(Load<std::uint32_t>(bytes));
+    case TypeCode::kTime:
+      return TimeText(Load<std::uint32_t>(bytes));
     default:
       return HexBytes(bytes);
   }
@@ -152,8 +160,8 @@ void UpdateTraceSwitches(OpCode op, FileDesc& file, const DriverRegistration& re
   const TraceSwitches switches = ReadTraceSwitches(registration.name.view());
   trace.switches_read = true;
   trace.enabled = switches.enabled;
-  trace.details = switches.details && (file.HasAttribute(kFileAllowDetails) ||
-                                       file.HasDriverOption("ALLOWDETAILS"));
+  trace.details = switches.details &&
+                  (file.HasAttribute(kFileAllowDetails) || file.HasDriverOption("ALLOWDETAILS"));
   trace.trace_file = switches.trace_file;
 }
 

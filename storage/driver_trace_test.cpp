@@ -118,16 +118,21 @@ TEST(DriverTraceFormatTest, DumpLinesForEachKindOfField) {
                                      std::uint8_t(v >> 24)};
   };
   const Case cases[] = {
-      {MakeField(TypeCode::kString, 0, 5, "A:TEXT", ""), {'a', 'b', ' ', ' ', ' '},
+      {MakeField(TypeCode::kString, 0, 5, "A:TEXT", ""),
+       {'a', 'b', ' ', ' ', ' '},
        "  A:TEXT            : 'ab   '\r\n"},
-      {MakeField(TypeCode::kCString, 0, 5, "A:CTEXT", ""), {'x', 'y', 0, 'z', 0},
+      {MakeField(TypeCode::kCString, 0, 5, "A:CTEXT", ""),
+       {'x', 'y', 0, 'z', 0},
        "  A:CTEXT           : 'xy'\r\n"},
-      {MakeField(TypeCode::kPString, 0, 5, "A:PTEXT", ""), {3, 'p', 'q', 'r', 's'},
+      {MakeField(TypeCode::kPString, 0, 5, "A:PTEXT", ""),
+       {3, 'p', 'q', 'r', 's'},
        "  A:PTEXT           : 'pqr'\r\n"},
       {MakeField(TypeCode::kByte, 0, 1, "A:FLAG", ""), {0x0A}, "  A:FLAG            : 0AH\r\n"},
-      {MakeField(TypeCode::kShort, 0, 2, "A:SHORT", ""), {0xFB, 0xFF},
+      {MakeField(TypeCode::kShort, 0, 2, "A:SHORT", ""),
+       {0xFB, 0xFF},
        "  A:SHORT           : -5\r\n"},
-      {MakeField(TypeCode::kUShort, 0, 2, "A:USHORT", ""), {0xFB, 0xFF},
+      {MakeField(TypeCode::kUShort, 0, 2, "A:USHORT", ""),
+       {0xFB, 0xFF},
        "  A:USHORT          : 65531\r\n"},
       {MakeField(TypeCode::kLong, 0, 4, "A:LONG", ""), le32(0xFFFFFFFE),
        "  A:LONG            : -2\r\n"},
@@ -143,9 +148,11 @@ TEST(DriverTraceFormatTest, DumpLinesForEachKindOfField) {
        "  A:TIME            : 12:00:00.00 (4320001)\r\n"},
       {MakeField(TypeCode::kTime, 0, 4, "A:BADTIME", ""), le32(25u << 24),
        "  A:BADTIME         : Invalid time (419430400)\r\n"},
-      {MakeField(TypeCode::kDecimal, 0, 3, "A:DECIMAL", ""), {0x01, 0x23, 0x45},
+      {MakeField(TypeCode::kDecimal, 0, 3, "A:DECIMAL", ""),
+       {0x01, 0x23, 0x45},
        "  A:DECIMAL         : 01 23 45 \r\n"},
-      {MakeField(TypeCode::kString, 0, 2, "A:NAME_LONGER_THAN_EIGHTEEN", ""), {'o', 'k'},
+      {MakeField(TypeCode::kString, 0, 2, "A:NAME_LONGER_THAN_EIGHTEEN", ""),
+       {'o', 'k'},
        "  A:NAME_LONGER_THAN_EIGHTEEN: 'ok'\r\n"},
   };
   for (const Case& c : cases) {
@@ -213,7 +220,9 @@ TEST_F(DriverTraceFileTest, CallsWithDetailsAreTracedByteForByte) {
   Set(file->keys[0], file->keys[1]);
   Get(*file, 99);
   const std::string thread = std::to_string(CurrentThreadNumber());
-  auto pad = [](std::string head) { return head.append(18 - std::min<std::size_t>(18, head.size()), ' '); };
+  auto pad = [](std::string head) {
+    return head.append(18 - std::min<std::size_t>(18, head.size()), ' ');
+  };
   const std::string record_dump =
       "  PEO:NAME          : 'Ann       '\r\n"
       "  PEO:CITY          : 'Rome  '\r\n"

@@ -143,15 +143,24 @@ void ClearField(const FieldDesc& field, std::span<std::uint8_t> record, int dire
       std::fill(bytes.begin(), bytes.end(), fill);
       bytes.front() = static_cast<std::uint8_t>(direction > 0 ? bytes.size() - 1 : 0);
       return;
-    case TypeCode::kByte: return ClearInteger<std::uint8_t>(bytes, direction);
-    case TypeCode::kShort: return ClearInteger<std::int16_t>(bytes, direction);
-    case TypeCode::kUShort: return ClearInteger<std::uint16_t>(bytes, direction);
-    case TypeCode::kLong: return ClearInteger<std::int32_t>(bytes, direction);
-    case TypeCode::kULong: return ClearInteger<std::uint32_t>(bytes, direction);
-    case TypeCode::kSReal: return ClearReal<float>(bytes, direction);
-    case TypeCode::kReal: return ClearReal<double>(bytes, direction);
-    case TypeCode::kDecimal: return ClearPackedDecimal(bytes, true, direction);
-    case TypeCode::kPDecimal: return ClearPackedDecimal(bytes, false, direction);
+    case TypeCode::kByte:
+      return ClearInteger<std::uint8_t>(bytes, direction);
+    case TypeCode::kShort:
+      return ClearInteger<std::int16_t>(bytes, direction);
+    case TypeCode::kUShort:
+      return ClearInteger<std::uint16_t>(bytes, direction);
+    case TypeCode::kLong:
+      return ClearInteger<std::int32_t>(bytes, direction);
+    case TypeCode::kULong:
+      return ClearInteger<std::uint32_t>(bytes, direction);
+    case TypeCode::kSReal:
+      return ClearReal<float>(bytes, direction);
+    case TypeCode::kReal:
+      return ClearReal<double>(bytes, direction);
+    case TypeCode::kDecimal:
+      return ClearPackedDecimal(bytes, true, direction);
+    case TypeCode::kPDecimal:
+      return ClearPackedDecimal(bytes, false, direction);
     default:
       std::fill(bytes.begin(), bytes.end(), fill);
       return;

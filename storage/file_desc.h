@@ -26,11 +26,11 @@ struct FileDesc;
 
 // Key attribute bits, as a driver reads them from a declaration.
 enum KeyAttribute : std::uint32_t {
-  kKeyDup = 0x1,        // duplicates allowed
-  kKeyOpt = 0x2,        // records whose key fields are all blank/zero are left out
-  kKeyNoCase = 0x4,     // string components compare without regard to case
-  kKeyPrimary = 0x10,   // the file's primary key
-  kKeyIndex = 0x4000,   // declared INDEX (built on demand) rather than KEY
+  kKeyDup = 0x1,       // duplicates allowed
+  kKeyOpt = 0x2,       // records whose key fields are all blank/zero are left out
+  kKeyNoCase = 0x4,    // string components compare without regard to case
+  kKeyPrimary = 0x10,  // the file's primary key
+  kKeyIndex = 0x4000,  // declared INDEX (built on demand) rather than KEY
 };
 
 // File attribute bits.
@@ -49,11 +49,11 @@ enum MemoAttribute : std::uint32_t {
 };
 
 struct KeyDesc {
-  FileDesc* file = nullptr;   // set by FileDesc::AddKey
-  int number = 0;             // 1-based position among the file's keys (set by AddKey)
-  std::string label;          // upper-case, with prefix: "DAT:KEYCOMPANY"
-  std::string name;           // the name the key is described by to the user: "DAT:KeyCompany"
-  std::string external_name;  // NAME(...) of the declaration; empty when none
+  FileDesc* file = nullptr;      // set by FileDesc::AddKey
+  int number = 0;                // 1-based position among the file's keys (set by AddKey)
+  std::string label;             // upper-case, with prefix: "DAT:KEYCOMPANY"
+  std::string name;              // the name the key is described by to the user: "DAT:KeyCompany"
+  std::string external_name;     // NAME(...) of the declaration; empty when none
   std::uint32_t attributes = 0;  // KeyAttribute bits
   // Components as signed 1-based field numbers of the file's record: negative = descending.
   std::vector<int> components;
@@ -66,10 +66,10 @@ struct KeyDesc {
 };
 
 struct MemoDesc {
-  std::string name;           // with prefix, e.g. "DAT:NOTES"
-  std::string external_name;  // NAME(...); empty when none
-  std::uint32_t size = 0;     // declared length in bytes (MEMO); 0 for a BLOB
-  std::uint32_t attributes = 0;  // MemoAttribute bits
+  std::string name;                  // with prefix, e.g. "DAT:NOTES"
+  std::string external_name;         // NAME(...); empty when none
+  std::uint32_t size = 0;            // declared length in bytes (MEMO); 0 for a BLOB
+  std::uint32_t attributes = 0;      // MemoAttribute bits
   std::vector<std::uint8_t> buffer;  // a MEMO's content buffer (size bytes); empty for a BLOB
 
   bool IsBlob() const { return (attributes & kMemoBlob) != 0; }
@@ -83,10 +83,10 @@ class DriverFileState {
 
 // Driver-call trace switches and progress of one FILE (see storage/driver_trace.h).
 struct FileTraceState {
-  bool switches_read = false;   // read at the first call, again at every OPEN, SHARE and CREATE
-  bool enabled = false;         // "Profile"
-  bool details = false;         // "Details", and the file allows them
-  std::string trace_file;       // "TraceFile"
+  bool switches_read = false;  // read at the first call, again at every OPEN, SHARE and CREATE
+  bool enabled = false;        // "Profile"
+  bool details = false;        // "Details", and the file allows them
+  std::string trace_file;      // "TraceFile"
   bool declaration_written = false;
 };
 
@@ -104,12 +104,12 @@ struct FileDesc {
   FileDesc(const FileDesc&) = delete;
   FileDesc& operator=(const FileDesc&) = delete;
 
-  std::string label;           // upper case: "DATA"
-  std::string prefix;          // "DAT"
-  std::string driver_name;     // DRIVER's first string: "FWF"
-  std::string driver_options;  // DRIVER's second string, e.g. "/ALLOWDETAILS"; may be empty
-  std::string name;            // NAME: the disk name the driver opens; set before OPEN
-  std::string owner;           // OWNER: the scrambling password; empty when none, never traced
+  std::string label;             // upper case: "DATA"
+  std::string prefix;            // "DAT"
+  std::string driver_name;       // DRIVER's first string: "FWF"
+  std::string driver_options;    // DRIVER's second string, e.g. "/ALLOWDETAILS"; may be empty
+  std::string name;              // NAME: the disk name the driver opens; set before OPEN
+  std::string owner;             // OWNER: the scrambling password; empty when none, never traced
   std::uint32_t attributes = 0;  // FileAttribute bits
 
   RecordLayout layout;               // the record's fields, in declaration order

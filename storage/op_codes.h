@@ -1,9 +1,9 @@
 #pragma once
 // Operation codes of the file statements: the number a statement hands to a file driver (or to a
 // VIEW's entry) together with the FILE and its remaining arguments. The names are those printed in
-// driver traces; the lower-case suffix tells the argument form ("file" the FILE itself, "key" a KEY,
-// "ptr" a record pointer, "sec" a wait time in seconds, "len" an explicit length, "keykey" a key and
-// a second key, "view" a VIEW).
+// driver traces; the lower-case suffix tells the argument form ("file" the FILE itself, "key" a
+// KEY, "ptr" a record pointer, "sec" a wait time in seconds, "len" an explicit length, "keykey" a
+// key and a second key, "view" a VIEW).
 #include <cstdint>
 #include <string_view>
 

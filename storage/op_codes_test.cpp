@@ -13,11 +13,25 @@ TEST(OpCodesTest, NamesFollowTheTableAndAreEmptyOutsideIt) {
     int code;
     const char* name;
   } cases[] = {
-      {0, "(0)"},          {1, "ADD"},         {14, "EOF"},         {15, "GETfilekey"},
-      {34, "BUILDdynfilter"}, {35, "(35)"},    {39, "(39)"},        {45, "SETkeykey"},
-      {47, "SETkeykeyptr"}, {71, "SET_PROPERTY"}, {74, "QUERY_VIEW"}, {87, "Internal"},
-      {90, "DOPROPERTYblob"}, {91, "Internal"}, {94, "Internal"},  {95, "COUNTRECORDS"},
-      {96, ""},            {200, ""},          {-1, ""},
+      {0, "(0)"},
+      {1, "ADD"},
+      {14, "EOF"},
+      {15, "GETfilekey"},
+      {34, "BUILDdynfilter"},
+      {35, "(35)"},
+      {39, "(39)"},
+      {45, "SETkeykey"},
+      {47, "SETkeykeyptr"},
+      {71, "SET_PROPERTY"},
+      {74, "QUERY_VIEW"},
+      {87, "Internal"},
+      {90, "DOPROPERTYblob"},
+      {91, "Internal"},
+      {94, "Internal"},
+      {95, "COUNTRECORDS"},
+      {96, ""},
+      {200, ""},
+      {-1, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(OpName(c.code), c.name) << c.code;
   EXPECT_EQ(OpName(OpCode::kSetView), "SETview");
@@ -27,9 +41,8 @@ TEST(OpCodesTest, TraceTypeNamesCoverTheTableAndCallTheRestUnknown) {
   const struct {
     int code;
     const char* name;
-  } cases[] = {{0, "END"},     {4, "DATE"},     {17, "(17)"}, {18, "STRING"},
-               {27, "BLOB"},   {30, "STDNUM"},  {31, "UNKNOWN"}, {40, "UNKNOWN"},
-               {-3, "UNKNOWN"}};
+  } cases[] = {{0, "END"},     {4, "DATE"},     {17, "(17)"},    {18, "STRING"}, {27, "BLOB"},
+               {30, "STDNUM"}, {31, "UNKNOWN"}, {40, "UNKNOWN"}, {-3, "UNKNOWN"}};
   for (const auto& c : cases) EXPECT_EQ(TraceTypeName(c.code), c.name) << c.code;
 }
 

@@ -125,9 +125,7 @@ bool IsNull(FileDesc& file, int field) {
   return NumberOrZero(OnFile(OpCode::kNull, file, Arg::Number(field))) != 0;
 }
 void SetNull(FileDesc& file, int field) { OnFile(OpCode::kSetNull, file, Arg::Number(field)); }
-void SetNoNull(FileDesc& file, int field) {
-  OnFile(OpCode::kSetNoNull, file, Arg::Number(field));
-}
+void SetNoNull(FileDesc& file, int field) { OnFile(OpCode::kSetNoNull, file, Arg::Number(field)); }
 
 void Open(FileDesc& file, std::int32_t mode) { OnFile(OpCode::kOpen, file, Arg::Number(mode)); }
 void Share(FileDesc& file, std::int32_t mode) { OnFile(OpCode::kShare, file, Arg::Number(mode)); }

@@ -40,11 +40,16 @@ std::int32_t FromBigEndian(std::string_view bytes) {
 
 std::string DescribeArg(const DriverArg& arg) {
   switch (arg.kind) {
-    case DriverArg::Kind::kNumber: return "number " + std::to_string(arg.number);
-    case DriverArg::Kind::kKey: return "key " + arg.key->label;
-    case DriverArg::Kind::kFile: return "file " + arg.file->label;
-    case DriverArg::Kind::kText: return "text '" + std::string(arg.text) + "'";
-    case DriverArg::Kind::kReply: return "reply";
+    case DriverArg::Kind::kNumber:
+      return "number " + std::to_string(arg.number);
+    case DriverArg::Kind::kKey:
+      return "key " + arg.key->label;
+    case DriverArg::Kind::kFile:
+      return "file " + arg.file->label;
+    case DriverArg::Kind::kText:
+      return "text '" + std::string(arg.text) + "'";
+    case DriverArg::Kind::kReply:
+      return "reply";
   }
   return "?";
 }
@@ -109,7 +114,9 @@ std::int32_t MemoryDriver::Serve(OpCode op, FileDesc& file, DriverArgs args) {
   };
   const bool on_row = table->current >= 0 && table->current < count;
   switch (op) {
-    case OpCode::kClose: table->open = false; return 0;
+    case OpCode::kClose:
+      table->open = false;
+      return 0;
     case OpCode::kAdd:
     case OpCode::kAppend:
       rows.push_back({++table->last_number, file.record});
@@ -136,13 +143,23 @@ std::int32_t MemoryDriver::Serve(OpCode op, FileDesc& file, DriverArgs args) {
       }
       return 0;
     }
-    case OpCode::kSetFile: table->current = -1; return 0;
-    case OpCode::kNext: fetch(table->current + 1); return 0;
-    case OpCode::kPrevious: fetch(table->current < 0 ? count - 1 : table->current - 1); return 0;
-    case OpCode::kRecordsFile: return static_cast<std::int32_t>(count);
-    case OpCode::kPointerFile: return on_row ? rows[table->current].number : 0;
-    case OpCode::kEof: return table->current >= count - 1 ? 1 : 0;
-    case OpCode::kBof: return table->current <= 0 ? 1 : 0;
+    case OpCode::kSetFile:
+      table->current = -1;
+      return 0;
+    case OpCode::kNext:
+      fetch(table->current + 1);
+      return 0;
+    case OpCode::kPrevious:
+      fetch(table->current < 0 ? count - 1 : table->current - 1);
+      return 0;
+    case OpCode::kRecordsFile:
+      return static_cast<std::int32_t>(count);
+    case OpCode::kPointerFile:
+      return on_row ? rows[table->current].number : 0;
+    case OpCode::kEof:
+      return table->current >= count - 1 ? 1 : 0;
+    case OpCode::kBof:
+      return table->current <= 0 ? 1 : 0;
     case OpCode::kPositionFile:
       if (std::string* reply = args.Reply(0)) {
         *reply = BigEndian(on_row ? rows[table->current].number : 0);
@@ -156,7 +173,8 @@ std::int32_t MemoryDriver::Serve(OpCode op, FileDesc& file, DriverArgs args) {
       return 0;
     }
     case OpCode::kSend:
-      if (std::string* reply = args.Reply(1)) *reply = "echo:" + std::string(args.Text(0).value_or(""));
+      if (std::string* reply = args.Reply(1))
+        *reply = "echo:" + std::string(args.Text(0).value_or(""));
       return 0;
     default:
       return scripted_result;

@@ -1,9 +1,9 @@
 #pragma once
 // A small in-memory file driver for the statement tests: records live in a vector per FILE, and
 // every call is logged with its code, FILE and arguments so tests can check what reached the
-// driver. It serves OPEN, SHARE, CREATE, CLOSE, ADD, APPEND, PUT, DELETE, GET by pointer, SET(file),
-// NEXT, PREVIOUS, RECORDS, POINTER, POSITION, RESET, EOF, BOF and SEND; any other operation
-// answers `scripted_result`. `fail_next` makes the next call post that error instead.
+// driver. It serves OPEN, SHARE, CREATE, CLOSE, ADD, APPEND, PUT, DELETE, GET by pointer,
+// SET(file), NEXT, PREVIOUS, RECORDS, POINTER, POSITION, RESET, EOF, BOF and SEND; any other
+// operation answers `scripted_result`. `fail_next` makes the next call post that error instead.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -24,8 +24,7 @@ Transaction& TheTransaction() {
 
 // Sends `op` to every participant; stops at the first failure when `stop_on_error`. The first
 // error posted is the one left standing.
-bool SendToParticipants(OpCode op, const std::vector<FileDesc*>& participants,
-                        bool stop_on_error) {
+bool SendToParticipants(OpCode op, const std::vector<FileDesc*>& participants, bool stop_on_error) {
   ErrorState first_error;
   for (FileDesc* file : participants) {
     Dispatch(op, *file);
@@ -57,7 +56,8 @@ void Logout(std::int32_t seconds, std::span<FileDesc* const> files) {
     // The driver receives the wait time and every listed file that it serves.
     std::vector<DriverArg> args{DriverArg::Number(seconds)};
     for (FileDesc* member : files) {
-      if (member != nullptr && DriverOf(*member) == driver) args.push_back(DriverArg::File(*member));
+      if (member != nullptr && DriverOf(*member) == driver)
+        args.push_back(DriverArg::File(*member));
     }
     Dispatch(OpCode::kLogout, *file, DriverArgs(args));
     if (ErrorCode() != 0) {

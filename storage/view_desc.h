@@ -44,10 +44,10 @@ struct JoinDesc {
   // JOIN by fields: pairs of equal fields, and the expression text as declared.
   std::vector<FieldPair> field_pairs;
   std::string expression;
-  bool inner = false;                // INNER: a primary row without a match is not delivered
-  std::vector<FieldRef> project;     // PROJECT fields of this file; empty = all
+  bool inner = false;             // INNER: a primary row without a match is not delivered
+  std::vector<FieldRef> project;  // PROJECT fields of this file; empty = all
   std::vector<MemoRef> project_memos;
-  std::vector<JoinDesc> joins;       // joins nested under this file
+  std::vector<JoinDesc> joins;  // joins nested under this file
 };
 
 struct ViewDesc {
