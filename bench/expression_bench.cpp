@@ -24,10 +24,10 @@ struct Record {
 class BoundRecord {
  public:
   BoundRecord() {
-    company_ = ordilan::MakeValueRef(ordilan::TypeCode::kString, record_.company,
-                                     sizeof record_.company);
-    refurl_ = ordilan::MakeValueRef(ordilan::TypeCode::kString, record_.refurl,
-                                    sizeof record_.refurl);
+    company_ =
+        ordilan::MakeValueRef(ordilan::TypeCode::kString, record_.company, sizeof record_.company);
+    refurl_ =
+        ordilan::MakeValueRef(ordilan::TypeCode::kString, record_.refurl, sizeof record_.refurl);
     ordilan::BIND("DAT:COMPANY", *company_);
     ordilan::BIND("DAT:REFURL", *refurl_);
   }

@@ -1,9 +1,9 @@
 // Parses and evaluates arbitrary expression text: every input must give a value or error 800/801,
 // never a crash, a hang or unbounded memory. A few variables of each family are bound so that
 // names reach the evaluator too; printed text must parse back to a tree that prints the same.
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>

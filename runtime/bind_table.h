@@ -8,8 +8,8 @@
 //
 // Scopes: PUSHSCOPE saves the current table and starts an empty one; POPSCOPE drops the current
 // table and restores the saved one. A name not found in the current table is looked for in the
-// saved tables, innermost first, unless a scope pushed with PUSHSCOPE(false) lies in between: such a
-// scope sees only its own names (and the built-ins). Users bind a procedure's locals in a pushed
+// saved tables, innermost first, unless a scope pushed with PUSHSCOPE(false) lies in between: such
+// a scope sees only its own names (and the built-ins). Users bind a procedure's locals in a pushed
 // scope and still reach the globals bound before; PUSHSCOPE(false) gives a clean slate.
 //
 // The process-wide scopes (CurrentBindScopes and the upper-case functions below) are used from the
@@ -30,7 +30,7 @@ namespace ordilan {
 struct BindEntry {
   std::string name;  // as bound, or the built-in's name
   BindKind kind = BindKind::kVariable;
-  std::unique_ptr<ValueRef> variable;     // kVariable
+  std::unique_ptr<ValueRef> variable;    // kVariable
   const BuiltinName* builtin = nullptr;  // kFunction and kOperator: id, arguments, result kind
 };
 

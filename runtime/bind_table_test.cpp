@@ -19,13 +19,12 @@ TEST(BindTable, BuiltinsInEntryOrderWithKeywords) {
   std::vector<std::string> names;
   for (const BuiltinName& entry : BuiltinNames()) names.emplace_back(entry.name);
   const std::vector<std::string> expected = {
-      "INT",    "CENTER", "ASIN",    "AGE",   "ABS",      "ACOS",    "ALL",     "AND",
-      "BOR",    "ATAN",   "BAND",    "BSHIFT", "BXOR",    "DAY",     "CLOCK",   "CHOOSE",
-      "CHR",    "CLIP",   "COS",     "DATE",  "INRANGE",  "DEFORMAT", "FORMAT", "GETINI",
-      "INSTRING", "RANDOM", "LOWER", "LOG10", "LEFT",     "LEN",     "LOGE",    "NOT",
-      "MATCH",  "MEMORY", "MONTH",   "NUMERIC", "OR",     "TAN",     "SIN",     "RIGHT",
-      "ROUND",  "SQRT",   "SUB",     "VAL",   "TODAY",    "UPPER",   "XOR",     "YEAR",
-      "NULL",   "INLIST"};
+      "INT",   "CENTER", "ASIN",    "AGE",      "ABS",    "ACOS",   "ALL",      "AND",    "BOR",
+      "ATAN",  "BAND",   "BSHIFT",  "BXOR",     "DAY",    "CLOCK",  "CHOOSE",   "CHR",    "CLIP",
+      "COS",   "DATE",   "INRANGE", "DEFORMAT", "FORMAT", "GETINI", "INSTRING", "RANDOM", "LOWER",
+      "LOG10", "LEFT",   "LEN",     "LOGE",     "NOT",    "MATCH",  "MEMORY",   "MONTH",  "NUMERIC",
+      "OR",    "TAN",    "SIN",     "RIGHT",    "ROUND",  "SQRT",   "SUB",      "VAL",    "TODAY",
+      "UPPER", "XOR",    "YEAR",    "NULL",     "INLIST"};
   EXPECT_EQ(names, expected);
 
   struct Row {
@@ -34,7 +33,7 @@ TEST(BindTable, BuiltinsInEntryOrderWithKeywords) {
     int max_args;
     ExprKind result;
   };
-  const Row rows[] = {{"INT", 19, 1, ExprKind::kInteger},   {"AGE", 41, 2, ExprKind::kString},
+  const Row rows[] = {{"INT", 19, 1, ExprKind::kInteger},    {"AGE", 41, 2, ExprKind::kString},
                       {"CHOOSE", 42, 25, ExprKind::kString}, {"INLIST", 43, 25, ExprKind::kInteger},
                       {"ROUND", 23, 2, ExprKind::kReal},     {"GETINI", 44, 4, ExprKind::kString},
                       {"MEMORY", 1, 1, ExprKind::kInteger},  {"NULL", 46, 1, ExprKind::kInteger}};

@@ -62,8 +62,16 @@ TEST_F(EvaluateTest, PrecedenceAndAssociativity) {
 
 TEST_F(EvaluateTest, Relations) {
   const Case cases[] = {
-      {"3 ~< 2", "1"},  {"2 ~< 3", "0"},  {"3 ~> 2", "0"},   {"2 ~> 2", "1"},  {"1 ~= 2", "1"},
-      {"1 <> 1", "0"},  {"1 <= 1", "1"},  {"1 =< 0", "0"},   {"2 => 2", "1"},  {"2 >= 3", "0"},
+      {"3 ~< 2", "1"},
+      {"2 ~< 3", "0"},
+      {"3 ~> 2", "0"},
+      {"2 ~> 2", "1"},
+      {"1 ~= 2", "1"},
+      {"1 <> 1", "0"},
+      {"1 <= 1", "1"},
+      {"1 =< 0", "0"},
+      {"2 => 2", "1"},
+      {"2 >= 3", "0"},
       {"1 < > 2", "1"},  // two tokens, blanks between them allowed
       {"'abc' < 'abd'", "1"},
       {"'abc  ' = 'abc'", "1"},  // trailing blanks never decide
@@ -79,7 +87,7 @@ TEST_F(EvaluateTest, Relations) {
 TEST_F(EvaluateTest, ConstantsAndSlices) {
   const Case cases[] = {
       {"'It''s'", "It's"},
-      {"LEN('It''s')", "5"},
+      {"LEN('It''s')", "4"},
       {"12.50", "12.5"},
       {".5 + 1", "1.5"},
       {"1E3", "1000"},
@@ -87,7 +95,7 @@ TEST_F(EvaluateTest, ConstantsAndSlices) {
       {"2147483648", "2147483648"},  // beyond LONG: a real
       {"'abcdef'[2 : 4]", "bcd"},
       {"'abcdef'[3]", "c"},
-      {"'abcdef'[0 : 2]", "ab"},    // clamped to the text
+      {"'abcdef'[0 : 2]", "ab"},  // clamped to the text
       {"'abcdef'[5 : 99]", "ef"},
       {"'abcdef'[4 : 2]", ""},
       {"12345[2 : 3]", "23"},
@@ -130,10 +138,30 @@ TEST_F(EvaluateTest, TruthOverflowAndDivisionByZero) {
 
 TEST_F(EvaluateTest, ParseErrorsPost800) {
   const char* cases[] = {
-      "",          "1 +",         "(1 + 2",      "1 + 2)",    "'open",     "1 2",
-      "* 3",       "UPPER('a'",   "UPPER 'a'",   "'a'[1",     "'a'[1 : ]", "1 ; 2",
-      "AND",       "1 AND",       "NOT NOT 1",   "~ ~ 1",     "UPPER()",   "SUB('a')",
-      "DATE(1,2)", "TODAY",       "@P###",       "1 $",       "[1]",       "1 = = 1",
+      "",
+      "1 +",
+      "(1 + 2",
+      "1 + 2)",
+      "'open",
+      "1 2",
+      "* 3",
+      "UPPER('a'",
+      "UPPER 'a'",
+      "'a'[1",
+      "'a'[1 : ]",
+      "1 ; 2",
+      "AND",
+      "1 AND",
+      "NOT NOT 1",
+      "~ ~ 1",
+      "UPPER()",
+      "SUB('a')",
+      "DATE(1,2)",
+      "TODAY",
+      "@P###",
+      "1 $",
+      "[1]",
+      "1 = = 1",
       "LEN('a', 'b')",  // more arguments than LEN takes
   };
   for (const char* text : cases) {
@@ -181,7 +209,9 @@ TEST_F(EvaluateTest, NestingAndDepthAreBounded) {
   EXPECT_EQ(ErrorCode(), 800);
   EXPECT_EQ(EVALUATE(std::string(100000, '-') + "1"), "");
   EXPECT_EQ(ErrorCode(), 800);
-  EXPECT_EQ(EVALUATE(std::string(50000, 'U').replace(0, 0, "") + "1"), "");  // unbound name
+  EXPECT_EQ(EVALUATE(std::string(50000, 'U')), "");
+  EXPECT_EQ(ErrorCode(), 801);
+  EXPECT_EQ(ErrorText().size(), 79u);  // ERROR holds 79 characters
 
   std::string long_chain = "1";
   for (int i = 0; i < 5000; ++i) long_chain += " + 1";
@@ -207,17 +237,15 @@ TEST_F(EvaluateTest, CompiledExpressionReadsBoundVariablesAtEachEvaluation) {
   ASSERT_TRUE(BIND("Count", *count_ref));
 
   CompiledExpression filter;
-  ASSERT_EQ(filter.Compile("UPPER(DAT:COMPANY) >= 'M' AND INSTRING('X',DAT:REFURL,1,1) <> 0"),
-            0);
+  ASSERT_EQ(filter.Compile("UPPER(DAT:COMPANY) >= 'M' AND INSTRING('X',DAT:REFURL,1,1) <> 0"), 0);
   const struct {
     const char* company;
     const char* url;
     bool passes;
   } records[] = {
-      {"acme", "http://x.example", false},
-      {"Mega", "http://x.example", true},
-      {"zeta", "http://y.example", false},
-      {"nova", "http://X", true},
+      {"acme", "http://x.example", false}, {"Mega", "http://X.example", true},
+      {"Mega", "http://x.example", false},  // INSTRING is case-sensitive
+      {"zeta", "http://y.example", false}, {"nova", "http://X", true},
   };
   for (const auto& record : records) {
     company_ref->SetText(record.company);
@@ -246,9 +274,9 @@ TEST_F(EvaluateTest, BoundVariablesOfEveryFamily) {
   ASSERT_TRUE(BIND("P", *MakeValueRef(TypeCode::kDecimal, price, 3, 2)));
   ASSERT_TRUE(BIND("S", *MakeValueRef(TypeCode::kString, name, 8)));
   const Case cases[] = {
-      {"N", "7"},          {"R", "2.5"},         {"P", "123.45"},     {"S", "Lee     "},
-      {"N * R", "17.5"},   {"P + 1", "124.45"},  {"S = 'Lee'", "1"},  {"S & '!'", "Lee     !"},
-      {"S[1 : 2]", "Le"},  {"N[1]", "7"},        {"N = 7", "1"},      {"CLIP(S) & N", "Lee7"},
+      {"N", "7"},         {"R", "2.5"},        {"P", "123.45"},    {"S", "Lee     "},
+      {"N * R", "17.5"},  {"P + 1", "124.45"}, {"S = 'Lee'", "1"}, {"S & '!'", "Lee     !"},
+      {"S[1 : 2]", "Le"}, {"N[1]", "7"},       {"N = 7", "1"},     {"CLIP(S) & N", "Lee7"},
   };
   ExpectResults(std::begin(cases), std::end(cases));
 }
@@ -269,7 +297,6 @@ TEST_F(EvaluateTest, PrintsBackAsExpressionText) {
       {"(NOT 1) = 0", "(~1) = 0"},
       {"1 ~< 2", "1 >= 2"},
       {"1 =< 2 or 0 xor 1", "1 <= 2 OR 0 XOR 1"},
-      {"a OR (b AND c)", ""},  // unbound: nothing printed
       {"'It''s' & dat:company", "'It''s' & DAT:COMPANY"},
       {"sub('abc',2,1)", "SUB('abc', 2, 1)"},
       {"'abc'[2:3]", "'abc'[2 : 3]"},
@@ -279,10 +306,7 @@ TEST_F(EvaluateTest, PrintsBackAsExpressionText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expression);
     CompiledExpression expression;
-    if (expression.Compile(c.expression) != 0) {
-      EXPECT_STREQ(c.result, "");
-      continue;
-    }
+    ASSERT_EQ(expression.Compile(c.expression), 0);
     const std::string printed = expression.ExpressionText();
     EXPECT_EQ(printed, c.result);
     // Printing is a fixed point: the printed text parses to a tree that prints the same.

@@ -64,12 +64,12 @@ enum class BindKind : std::uint8_t { kVariable = 1, kFunction = 2, kOperator = 3
 struct BuiltinName {
   std::string_view name;
   BindKind kind;
-  FunctionId id;      // functions
-  ExprOp op;          // operator keywords
-  int max_args;       // functions: a call with more arguments does not parse
-  int min_args;       // functions: a call with fewer arguments does not parse
-  ExprKind result;    // functions
-  int flag;           // always 0 for the built-in functions
+  FunctionId id;    // functions
+  ExprOp op;        // operator keywords
+  int max_args;     // functions: a call with more arguments does not parse
+  int min_args;     // functions: a call with fewer arguments does not parse
+  ExprKind result;  // functions
+  int flag;         // always 0 for the built-in functions
 };
 
 // The 46 functions and the keywords AND, NOT, OR, XOR, in entry order.

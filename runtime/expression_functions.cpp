@@ -10,7 +10,7 @@
 
 #include "runtime/dates.h"
 #include "runtime/expression_match.h"
-#include "runtime/picture.h"
+#include "runtime/expression_pictures.h"
 #include "runtime/profile.h"
 #include "runtime/reals.h"
 #include "runtime/strings.h"
@@ -96,27 +96,36 @@ FunctionNode::~FunctionNode() = default;
 
 std::int32_t FunctionNode::EvalLong() const {
   switch (Kind()) {
-    case ExprKind::kInteger: return LongResult();
-    case ExprKind::kReal: return RealToLong(RealResult());
-    case ExprKind::kString: break;
+    case ExprKind::kInteger:
+      return LongResult();
+    case ExprKind::kReal:
+      return RealToLong(RealResult());
+    case ExprKind::kString:
+      break;
   }
   return RealToLong(TextToReal(TextResult()));
 }
 
 double FunctionNode::EvalReal() const {
   switch (Kind()) {
-    case ExprKind::kInteger: return LongResult();
-    case ExprKind::kReal: return FiniteOrZero(RealResult());
-    case ExprKind::kString: break;
+    case ExprKind::kInteger:
+      return LongResult();
+    case ExprKind::kReal:
+      return FiniteOrZero(RealResult());
+    case ExprKind::kString:
+      break;
   }
   return TextToReal(TextResult());
 }
 
 std::string FunctionNode::EvalText() const {
   switch (Kind()) {
-    case ExprKind::kInteger: return std::to_string(LongResult());
-    case ExprKind::kReal: return RealToText(FiniteOrZero(RealResult()));
-    case ExprKind::kString: break;
+    case ExprKind::kInteger:
+      return std::to_string(LongResult());
+    case ExprKind::kReal:
+      return RealToText(FiniteOrZero(RealResult()));
+    case ExprKind::kString:
+      break;
   }
   std::string text = TextResult();
   if (text.size() > kMaxTextLength) text.resize(kMaxTextLength);
@@ -132,17 +141,28 @@ int FunctionNode::SizeArgument(std::size_t index, int absent) const {
 std::int32_t FunctionNode::LongResult() const {
   auto arg_long = [this](std::size_t i) { return args_[i]->EvalLong(); };
   switch (function_.id) {
-    case FunctionId::kInt: return RealToLong(args_[0]->EvalReal());
-    case FunctionId::kBAnd: return FromBits(Bits(arg_long(0)) & Bits(arg_long(1)));
-    case FunctionId::kBOr: return FromBits(Bits(arg_long(0)) | Bits(arg_long(1)));
-    case FunctionId::kBXor: return FromBits(Bits(arg_long(0)) ^ Bits(arg_long(1)));
-    case FunctionId::kBShift: return ShiftBits(arg_long(0), arg_long(1));
-    case FunctionId::kDay: return DayOfDate(arg_long(0));
-    case FunctionId::kMonth: return MonthOfDate(arg_long(0));
-    case FunctionId::kYear: return YearOfDate(arg_long(0));
-    case FunctionId::kToday: return Today();
-    case FunctionId::kClock: return TimeNow();
-    case FunctionId::kDate: return MakeDate(arg_long(0), arg_long(1), arg_long(2));
+    case FunctionId::kInt:
+      return RealToLong(args_[0]->EvalReal());
+    case FunctionId::kBAnd:
+      return FromBits(Bits(arg_long(0)) & Bits(arg_long(1)));
+    case FunctionId::kBOr:
+      return FromBits(Bits(arg_long(0)) | Bits(arg_long(1)));
+    case FunctionId::kBXor:
+      return FromBits(Bits(arg_long(0)) ^ Bits(arg_long(1)));
+    case FunctionId::kBShift:
+      return ShiftBits(arg_long(0), arg_long(1));
+    case FunctionId::kDay:
+      return DayOfDate(arg_long(0));
+    case FunctionId::kMonth:
+      return MonthOfDate(arg_long(0));
+    case FunctionId::kYear:
+      return YearOfDate(arg_long(0));
+    case FunctionId::kToday:
+      return Today();
+    case FunctionId::kClock:
+      return TimeNow();
+    case FunctionId::kDate:
+      return MakeDate(arg_long(0), arg_long(1), arg_long(2));
     case FunctionId::kInRange:
       return CompareNodes(*args_[0], *args_[1]) >= 0 && CompareNodes(*args_[0], *args_[2]) <= 0;
     case FunctionId::kInString: {
@@ -150,23 +170,29 @@ std::int32_t FunctionNode::LongResult() const {
       const std::int32_t start = args_.size() > 3 ? arg_long(3) : 1;
       return InString(args_[0]->EvalText(), args_[1]->EvalText(), step, start);
     }
-    case FunctionId::kRandom: return RandomBetween(arg_long(0), arg_long(1));
+    case FunctionId::kRandom:
+      return RandomBetween(arg_long(0), arg_long(1));
     case FunctionId::kLen:
       return static_cast<std::int32_t>(std::min(args_[0]->EvalText().size(), kMaxTextLength));
-    case FunctionId::kMatch: return Match();
-    case FunctionId::kMemory: return FreeMemory();
-    case FunctionId::kNumeric: return Numeric(args_[0]->EvalText());
+    case FunctionId::kMatch:
+      return Match();
+    case FunctionId::kMemory:
+      return FreeMemory();
+    case FunctionId::kNumeric:
+      return Numeric(args_[0]->EvalText());
     case FunctionId::kVal: {
       const std::string text = args_[0]->EvalText();
       return text.empty() ? 0 : static_cast<unsigned char>(text[0]);
     }
-    case FunctionId::kNull: return 0;
+    case FunctionId::kNull:
+      return 0;
     case FunctionId::kInList:
       for (std::size_t i = 1; i < args_.size(); ++i) {
         if (CompareNodes(*args_[0], *args_[i]) == 0) return static_cast<std::int32_t>(i);
       }
       return 0;
-    default: break;
+    default:
+      break;
   }
   return 0;
 }
@@ -174,24 +200,36 @@ std::int32_t FunctionNode::LongResult() const {
 double FunctionNode::RealResult() const {
   auto arg = [this](std::size_t i) { return args_[i]->EvalReal(); };
   switch (function_.id) {
-    case FunctionId::kAbs: return std::fabs(arg(0));
-    case FunctionId::kSqrt: return std::sqrt(arg(0));
-    case FunctionId::kLogE: return std::log(arg(0));
-    case FunctionId::kLog10: return std::log10(arg(0));
-    case FunctionId::kSin: return std::sin(arg(0));
-    case FunctionId::kCos: return std::cos(arg(0));
-    case FunctionId::kTan: return std::tan(arg(0));
-    case FunctionId::kASin: return std::asin(arg(0));
-    case FunctionId::kACos: return std::acos(arg(0));
-    case FunctionId::kATan: return std::atan(arg(0));
-    case FunctionId::kRound: return RoundToStep(arg(0), arg(1));
-    default: break;
+    case FunctionId::kAbs:
+      return std::fabs(arg(0));
+    case FunctionId::kSqrt:
+      return std::sqrt(arg(0));
+    case FunctionId::kLogE:
+      return std::log(arg(0));
+    case FunctionId::kLog10:
+      return std::log10(arg(0));
+    case FunctionId::kSin:
+      return std::sin(arg(0));
+    case FunctionId::kCos:
+      return std::cos(arg(0));
+    case FunctionId::kTan:
+      return std::tan(arg(0));
+    case FunctionId::kASin:
+      return std::asin(arg(0));
+    case FunctionId::kACos:
+      return std::acos(arg(0));
+    case FunctionId::kATan:
+      return std::atan(arg(0));
+    case FunctionId::kRound:
+      return RoundToStep(arg(0), arg(1));
+    default:
+      break;
   }
   return 0;
 }
 
 const ExprNode& FunctionNode::Chosen() const {
-  if (choose_by_condition_) return args_[args_[0]->EvalTruth() ? 1 : 2];
+  if (choose_by_condition_) return *args_[args_[0]->EvalTruth() ? 1 : 2];
   const std::int32_t pick = args_[0]->EvalLong();
   const auto values = static_cast<std::int32_t>(args_.size() - 1);
   return pick >= 1 && pick <= values ? *args_[static_cast<std::size_t>(pick)] : *args_.back();
@@ -200,13 +238,20 @@ const ExprNode& FunctionNode::Chosen() const {
 std::string FunctionNode::TextResult() const {
   auto text = [this](std::size_t i) { return args_[i]->EvalText(); };
   switch (function_.id) {
-    case FunctionId::kCenter: return Center(text(0), SizeArgument(1, -1));
-    case FunctionId::kLeft: return Left(text(0), SizeArgument(1, -1));
-    case FunctionId::kRight: return Right(text(0), SizeArgument(1, -1));
-    case FunctionId::kAll: return All(text(0), std::max(0, SizeArgument(1, 255)));
-    case FunctionId::kClip: return Clip(text(0));
-    case FunctionId::kUpper: return Upper(text(0));
-    case FunctionId::kLower: return Lower(text(0));
+    case FunctionId::kCenter:
+      return Center(text(0), SizeArgument(1, -1));
+    case FunctionId::kLeft:
+      return Left(text(0), SizeArgument(1, -1));
+    case FunctionId::kRight:
+      return Right(text(0), SizeArgument(1, -1));
+    case FunctionId::kAll:
+      return All(text(0), std::max(0, SizeArgument(1, 255)));
+    case FunctionId::kClip:
+      return Clip(text(0));
+    case FunctionId::kUpper:
+      return Upper(text(0));
+    case FunctionId::kLower:
+      return Lower(text(0));
     case FunctionId::kSub: {
       const std::string value = text(0);
       const std::int32_t start = args_[1]->EvalLong();
@@ -222,8 +267,11 @@ std::string FunctionNode::TextResult() const {
     case FunctionId::kChoose:
       if (args_.size() == 1) return args_[0]->EvalTruth() ? "1" : "0";
       return Chosen().EvalText();
-    case FunctionId::kFormat: return Format();
-    case FunctionId::kDeformat: return Deformat();
+    case FunctionId::kFormat:
+      if (!picture_) picture_ = std::make_unique<PictureCall>();
+      return picture_->Format(*args_[0], args_[1]->EvalText());
+    case FunctionId::kDeformat:
+      return Deformat();
     case FunctionId::kGetIni: {
       const std::string section = Clip(text(0));
       const std::string key = Clip(text(1));
@@ -231,7 +279,8 @@ std::string FunctionNode::TextResult() const {
       const std::string file = args_.size() > 3 ? Clip(text(3)) : std::string();
       return GetProfileString(file, section, key, fallback);
     }
-    default: break;
+    default:
+      break;
   }
   return {};
 }
@@ -263,32 +312,11 @@ std::int32_t FunctionNode::Match() const {
   }
 }
 
-const CompiledPicture* FunctionNode::PictureOf(const ExprNode& node) const {
-  const std::string text = node.EvalText();
-  if (!picture_ || text != picture_text_) {
-    auto picture = std::make_unique<CompiledPicture>();
-    CompilePicture(text, *picture);
-    picture_ = std::move(picture);
-    picture_text_ = text;
-  }
-  return picture_.get();
-}
-
-std::string FunctionNode::Format() const {
-  const CompiledPicture& picture = *PictureOf(*args_[1]);
-  const ExprNode& value = *args_[0];
-  switch (value.Kind()) {
-    case ExprKind::kInteger: return ordilan::Format(value.EvalLong(), picture);
-    case ExprKind::kReal: return ordilan::Format(value.EvalReal(), picture);
-    case ExprKind::kString: break;
-  }
-  return ordilan::Format(value.EvalText(), picture);
-}
-
 std::string FunctionNode::Deformat() const {
   const std::string text = args_[0]->EvalText();
   if (args_.size() < 2) return PlainNumber(text);
-  return ordilan::Deformat(text, *PictureOf(*args_[1]));
+  if (!picture_) picture_ = std::make_unique<PictureCall>();
+  return picture_->Deformat(text, args_[1]->EvalText());
 }
 
 void FunctionNode::Print(std::string& out, PrintStyle style) const {

@@ -43,7 +43,7 @@
 
 namespace ordilan {
 
-struct CompiledPicture;
+class PictureCall;
 class RegexMatcher;
 
 class FunctionNode final : public ExprNode {
@@ -69,17 +69,13 @@ class FunctionNode final : public ExprNode {
   int SizeArgument(std::size_t index, int absent) const;
   const ExprNode& Chosen() const;  // CHOOSE's pick
   std::int32_t Match() const;
-  std::string Format() const;
   std::string Deformat() const;
-  const CompiledPicture* PictureOf(const ExprNode& node) const;
 
   const BuiltinName& function_;
   std::vector<ExprNodePtr> args_;
   bool choose_by_condition_ = false;
-  // Cache of the last picture compiled for FORMAT or DEFORMAT, keyed by its text.
-  mutable std::string picture_text_;
-  mutable std::unique_ptr<CompiledPicture> picture_;
-  mutable std::unique_ptr<RegexMatcher> regex_;  // MATCH in mode 1
+  mutable std::unique_ptr<PictureCall> picture_;  // FORMAT and DEFORMAT
+  mutable std::unique_ptr<RegexMatcher> regex_;   // MATCH in mode 1
 };
 
 }  // namespace ordilan

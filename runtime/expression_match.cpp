@@ -30,17 +30,40 @@ bool WildcardMatch(std::string_view text, std::string_view pattern) {
 std::string Soundex(std::string_view text) {
   auto letter_code = [](char c) -> char {
     switch (c) {
-      case 'B': case 'F': case 'P': case 'V': return '1';
-      case 'C': case 'G': case 'J': case 'K': case 'Q': case 'S': case 'X': case 'Z': return '2';
-      case 'D': case 'T': return '3';
-      case 'L': return '4';
-      case 'M': case 'N': return '5';
-      case 'R': return '6';
-      case 'H': case 'W': return '-';  // does not separate letters of the same code
-      default: return '0';             // vowels separate
+      case 'B':
+      case 'F':
+      case 'P':
+      case 'V':
+        return '1';
+      case 'C':
+      case 'G':
+      case 'J':
+      case 'K':
+      case 'Q':
+      case 'S':
+      case 'X':
+      case 'Z':
+        return '2';
+      case 'D':
+      case 'T':
+        return '3';
+      case 'L':
+        return '4';
+      case 'M':
+      case 'N':
+        return '5';
+      case 'R':
+        return '6';
+      case 'H':
+      case 'W':
+        return '-';  // does not separate letters of the same code
+      default:
+        return '0';  // vowels separate
     }
   };
-  auto upper = [](char c) -> char { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; };
+  auto upper = [](char c) -> char {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+  };
   auto is_letter = [](char c) { return c >= 'A' && c <= 'Z'; };
   std::size_t i = 0;
   while (i < text.size() && !is_letter(upper(text[i]))) ++i;

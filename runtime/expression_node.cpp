@@ -10,27 +10,48 @@ namespace ordilan {
 
 std::string_view OperatorText(ExprOp op) {
   switch (op) {
-    case ExprOp::kPower: return " ^ ";
-    case ExprOp::kMultiply: return " * ";
-    case ExprOp::kDivide: return " / ";
-    case ExprOp::kModulus: return " % ";
-    case ExprOp::kNegate: return "-";
-    case ExprOp::kAdd: return " + ";
-    case ExprOp::kSubtract: return " - ";
-    case ExprOp::kConcatenate: return " & ";
-    case ExprOp::kEqual: return " = ";
-    case ExprOp::kNotEqual: return " <> ";
-    case ExprOp::kLess: return " < ";
-    case ExprOp::kGreater: return " > ";
-    case ExprOp::kLessEqual: return " <= ";
-    case ExprOp::kGreaterEqual: return " >= ";
-    case ExprOp::kNot: return "~";
-    case ExprOp::kAnd: return " AND ";
-    case ExprOp::kOr: return " OR ";
-    case ExprOp::kXor: return " XOR ";
-    case ExprOp::kArgumentSeparator: return ", ";
-    case ExprOp::kSliceSeparator: return " : ";
-    case ExprOp::kNone: break;
+    case ExprOp::kPower:
+      return " ^ ";
+    case ExprOp::kMultiply:
+      return " * ";
+    case ExprOp::kDivide:
+      return " / ";
+    case ExprOp::kModulus:
+      return " % ";
+    case ExprOp::kNegate:
+      return "-";
+    case ExprOp::kAdd:
+      return " + ";
+    case ExprOp::kSubtract:
+      return " - ";
+    case ExprOp::kConcatenate:
+      return " & ";
+    case ExprOp::kEqual:
+      return " = ";
+    case ExprOp::kNotEqual:
+      return " <> ";
+    case ExprOp::kLess:
+      return " < ";
+    case ExprOp::kGreater:
+      return " > ";
+    case ExprOp::kLessEqual:
+      return " <= ";
+    case ExprOp::kGreaterEqual:
+      return " >= ";
+    case ExprOp::kNot:
+      return "~";
+    case ExprOp::kAnd:
+      return " AND ";
+    case ExprOp::kOr:
+      return " OR ";
+    case ExprOp::kXor:
+      return " XOR ";
+    case ExprOp::kArgumentSeparator:
+      return ", ";
+    case ExprOp::kSliceSeparator:
+      return " : ";
+    case ExprOp::kNone:
+      break;
   }
   return {};
 }
@@ -55,9 +76,12 @@ bool TextTruth(std::string_view text) {
 
 bool ExprNode::EvalTruth() const {
   switch (Kind()) {
-    case ExprKind::kInteger: return EvalLong() != 0;
-    case ExprKind::kReal: return !RealsEqual(EvalReal(), 0.0);
-    case ExprKind::kString: return TextTruth(EvalText());
+    case ExprKind::kInteger:
+      return EvalLong() != 0;
+    case ExprKind::kReal:
+      return !RealsEqual(EvalReal(), 0.0);
+    case ExprKind::kString:
+      return TextTruth(EvalText());
   }
   return false;
 }

@@ -20,10 +20,13 @@ int MaxDepth(const ExprNodePtr& a, const ExprNodePtr& b = nullptr, const ExprNod
 
 ExprKind KindOfVariable(const ValueRef& variable) {
   switch (variable.Family()) {
-    case ValueFamily::kInteger: return ExprKind::kInteger;
+    case ValueFamily::kInteger:
+      return ExprKind::kInteger;
     case ValueFamily::kReal:
-    case ValueFamily::kDecimal: return ExprKind::kReal;
-    case ValueFamily::kString: break;
+    case ValueFamily::kDecimal:
+      return ExprKind::kReal;
+    case ValueFamily::kString:
+      break;
   }
   return ExprKind::kString;
 }
@@ -112,18 +115,24 @@ VariableNode::VariableNode(std::string name, std::unique_ptr<ValueRef> variable)
 
 std::int32_t VariableNode::EvalLong() const {
   switch (kind_) {
-    case ExprKind::kInteger: return variable_->GetLong();
-    case ExprKind::kReal: return RealToLong(variable_->GetReal());
-    case ExprKind::kString: break;
+    case ExprKind::kInteger:
+      return variable_->GetLong();
+    case ExprKind::kReal:
+      return RealToLong(variable_->GetReal());
+    case ExprKind::kString:
+      break;
   }
   return RealToLong(TextToReal(variable_->GetText()));
 }
 
 double VariableNode::EvalReal() const {
   switch (kind_) {
-    case ExprKind::kInteger: return variable_->GetLong();
-    case ExprKind::kReal: return FiniteOrZero(variable_->GetReal());
-    case ExprKind::kString: break;
+    case ExprKind::kInteger:
+      return variable_->GetLong();
+    case ExprKind::kReal:
+      return FiniteOrZero(variable_->GetReal());
+    case ExprKind::kString:
+      break;
   }
   return TextToReal(variable_->GetText());
 }
@@ -165,7 +174,8 @@ std::string SliceNode::EvalText() const {
   if (first < 1) first = 1;
   if (last > static_cast<std::int64_t>(text.size())) last = static_cast<std::int64_t>(text.size());
   if (first > last) return {};
-  return text.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
+  return text.substr(static_cast<std::size_t>(first - 1),
+                     static_cast<std::size_t>(last - first + 1));
 }
 
 void SliceNode::Print(std::string& out, PrintStyle style) const {
@@ -281,12 +291,18 @@ ExprKind BinaryNode::Kind() const {
 
 std::int32_t BinaryNode::EvalLong() const {
   switch (op_) {
-    case ExprOp::kEqual: return CompareNodes(*left_, *right_) == 0;
-    case ExprOp::kNotEqual: return CompareNodes(*left_, *right_) != 0;
-    case ExprOp::kLess: return CompareNodes(*left_, *right_) < 0;
-    case ExprOp::kGreater: return CompareNodes(*left_, *right_) > 0;
-    case ExprOp::kLessEqual: return CompareNodes(*left_, *right_) <= 0;
-    case ExprOp::kGreaterEqual: return CompareNodes(*left_, *right_) >= 0;
+    case ExprOp::kEqual:
+      return CompareNodes(*left_, *right_) == 0;
+    case ExprOp::kNotEqual:
+      return CompareNodes(*left_, *right_) != 0;
+    case ExprOp::kLess:
+      return CompareNodes(*left_, *right_) < 0;
+    case ExprOp::kGreater:
+      return CompareNodes(*left_, *right_) > 0;
+    case ExprOp::kLessEqual:
+      return CompareNodes(*left_, *right_) <= 0;
+    case ExprOp::kGreaterEqual:
+      return CompareNodes(*left_, *right_) >= 0;
     case ExprOp::kAnd: {
       // Both sides are always evaluated: no short cut.
       const bool left = left_->EvalTruth();
@@ -298,15 +314,19 @@ std::int32_t BinaryNode::EvalLong() const {
       const bool right = right_->EvalTruth();
       return left || right;
     }
-    case ExprOp::kXor: return left_->EvalTruth() != right_->EvalTruth();
-    default: return RealToLong(EvalReal());
+    case ExprOp::kXor:
+      return left_->EvalTruth() != right_->EvalTruth();
+    default:
+      return RealToLong(EvalReal());
   }
 }
 
 double BinaryNode::EvalReal() const {
   switch (op_) {
-    case ExprOp::kPower: return FiniteOrZero(std::pow(left_->EvalReal(), right_->EvalReal()));
-    case ExprOp::kMultiply: return FiniteOrZero(left_->EvalReal() * right_->EvalReal());
+    case ExprOp::kPower:
+      return FiniteOrZero(std::pow(left_->EvalReal(), right_->EvalReal()));
+    case ExprOp::kMultiply:
+      return FiniteOrZero(left_->EvalReal() * right_->EvalReal());
     case ExprOp::kDivide: {
       const double dividend = left_->EvalReal();
       const double divisor = right_->EvalReal();
@@ -317,10 +337,14 @@ double BinaryNode::EvalReal() const {
       const double divisor = right_->EvalReal();
       return divisor == 0 ? 0.0 : FiniteOrZero(std::fmod(dividend, divisor));
     }
-    case ExprOp::kAdd: return FiniteOrZero(left_->EvalReal() + right_->EvalReal());
-    case ExprOp::kSubtract: return FiniteOrZero(left_->EvalReal() - right_->EvalReal());
-    case ExprOp::kConcatenate: return TextToReal(EvalText());
-    default: return EvalLong();
+    case ExprOp::kAdd:
+      return FiniteOrZero(left_->EvalReal() + right_->EvalReal());
+    case ExprOp::kSubtract:
+      return FiniteOrZero(left_->EvalReal() - right_->EvalReal());
+    case ExprOp::kConcatenate:
+      return TextToReal(EvalText());
+    default:
+      return EvalLong();
   }
 }
 
@@ -366,8 +390,8 @@ bool BinaryNode::PrintSqlPattern(std::string& out) const {
     }
     field = args[0].get();
     text = value->value();
-  } else if (op_ == ExprOp::kNotEqual && call->id() == FunctionId::kInString &&
-             args.size() == 4 && IsIntegerConstant(*right_, 0)) {
+  } else if (op_ == ExprOp::kNotEqual && call->id() == FunctionId::kInString && args.size() == 4 &&
+             IsIntegerConstant(*right_, 0)) {
     const TextNode* value = AsText(*args[0]);
     if (!value || !IsIntegerConstant(*args[2], 1) || !IsIntegerConstant(*args[3], 1)) {
       return false;

@@ -154,8 +154,8 @@ class Parser {
         break;
       case ExprOp::kNot:
         if (second == ExprOp::kEqual) relation = ExprOp::kNotEqual;
-        if (second == ExprOp::kLess) relation = ExprOp::kGreaterEqual;     // not less
-        if (second == ExprOp::kGreater) relation = ExprOp::kLessEqual;     // not greater
+        if (second == ExprOp::kLess) relation = ExprOp::kGreaterEqual;  // not less
+        if (second == ExprOp::kGreater) relation = ExprOp::kLessEqual;  // not greater
         break;
       default:
         break;
@@ -197,12 +197,9 @@ class Parser {
   }
 
   ExprNodePtr Concatenation() { return LeftAssociative(&Parser::Sum, {ExprOp::kConcatenate}); }
-  ExprNodePtr Sum() {
-    return LeftAssociative(&Parser::Product, {ExprOp::kAdd, ExprOp::kSubtract});
-  }
+  ExprNodePtr Sum() { return LeftAssociative(&Parser::Product, {ExprOp::kAdd, ExprOp::kSubtract}); }
   ExprNodePtr Product() {
-    return LeftAssociative(&Parser::Power,
-                           {ExprOp::kMultiply, ExprOp::kDivide, ExprOp::kModulus});
+    return LeftAssociative(&Parser::Power, {ExprOp::kMultiply, ExprOp::kDivide, ExprOp::kModulus});
   }
   ExprNodePtr Power() { return LeftAssociative(&Parser::Unary, {ExprOp::kPower}); }
 
@@ -248,8 +245,10 @@ class Parser {
         Advance();
         return picture;
       }
-      case TokenClass::kName: return Name();
-      default: return Fail(kErrorInvalidExpression);
+      case TokenClass::kName:
+        return Name();
+      default:
+        return Fail(kErrorInvalidExpression);
     }
   }
 
@@ -265,8 +264,10 @@ class Parser {
         Advance();
         return MaybeSlice(std::move(variable));
       }
-      case BindKind::kFunction: return Call(*entry->builtin);
-      case BindKind::kOperator: break;
+      case BindKind::kFunction:
+        return Call(*entry->builtin);
+      case BindKind::kOperator:
+        break;
     }
     return Fail(kErrorInvalidExpression);
   }

@@ -36,10 +36,10 @@ inline constexpr int kErrorNoBind = 801;             // "No BIND on variable"
 inline constexpr int kErrorScopeMismatch = 802;      // "Mismatched PUSHSCOPE/POPSCOPE"
 
 struct ParseResult {
-  ExprNodePtr root;           // null on failure
-  int error = 0;              // 0, kErrorInvalidExpression or kErrorNoBind
-  std::string unbound_name;   // the name that has no BIND (error 801), as written
-  std::size_t position = 0;   // offset of the token where parsing failed
+  ExprNodePtr root;          // null on failure
+  int error = 0;             // 0, kErrorInvalidExpression or kErrorNoBind
+  std::string unbound_name;  // the name that has no BIND (error 801), as written
+  std::size_t position = 0;  // offset of the token where parsing failed
 };
 
 // Parses `text` against `scopes`. Posts no error; the caller decides.

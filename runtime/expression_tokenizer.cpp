@@ -11,20 +11,34 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 ExprOp SingleCharOperator(char c) {
   switch (c) {
-    case '+': return ExprOp::kAdd;
-    case '-': return ExprOp::kSubtract;
-    case '*': return ExprOp::kMultiply;
-    case '/': return ExprOp::kDivide;
-    case '~': return ExprOp::kNot;
-    case '<': return ExprOp::kLess;
-    case '>': return ExprOp::kGreater;
-    case '=': return ExprOp::kEqual;
-    case '&': return ExprOp::kConcatenate;
-    case ',': return ExprOp::kArgumentSeparator;
-    case ':': return ExprOp::kSliceSeparator;
-    case '%': return ExprOp::kModulus;
-    case '^': return ExprOp::kPower;
-    default: return ExprOp::kNone;
+    case '+':
+      return ExprOp::kAdd;
+    case '-':
+      return ExprOp::kSubtract;
+    case '*':
+      return ExprOp::kMultiply;
+    case '/':
+      return ExprOp::kDivide;
+    case '~':
+      return ExprOp::kNot;
+    case '<':
+      return ExprOp::kLess;
+    case '>':
+      return ExprOp::kGreater;
+    case '=':
+      return ExprOp::kEqual;
+    case '&':
+      return ExprOp::kConcatenate;
+    case ',':
+      return ExprOp::kArgumentSeparator;
+    case ':':
+      return ExprOp::kSliceSeparator;
+    case '%':
+      return ExprOp::kModulus;
+    case '^':
+      return ExprOp::kPower;
+    default:
+      return ExprOp::kNone;
   }
 }
 
@@ -92,10 +106,18 @@ ExprToken ExprTokenizer::Next() {
   if (c == '\'') return QuotedText();
   if (c == '@') return Picture();
   switch (c) {
-    case '(': token.token_class = TokenClass::kOpenParen; break;
-    case ')': token.token_class = TokenClass::kCloseParen; break;
-    case '[': token.token_class = TokenClass::kOpenBracket; break;
-    case ']': token.token_class = TokenClass::kCloseBracket; break;
+    case '(':
+      token.token_class = TokenClass::kOpenParen;
+      break;
+    case ')':
+      token.token_class = TokenClass::kCloseParen;
+      break;
+    case '[':
+      token.token_class = TokenClass::kOpenBracket;
+      break;
+    case ']':
+      token.token_class = TokenClass::kCloseBracket;
+      break;
     default:
       token.op = SingleCharOperator(c);
       if (token.op == ExprOp::kNone) {

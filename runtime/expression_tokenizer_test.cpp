@@ -58,19 +58,27 @@ TEST(ExprTokenizer, FirstTokenOfEachClass) {
 
 TEST(ExprTokenizer, OperatorsAndBrackets) {
   ExprTokenizer tokenizer("+-*/~<>=&,:%^()[]");
-  const ExprOp ops[] = {ExprOp::kAdd,     ExprOp::kSubtract,    ExprOp::kMultiply,
-                        ExprOp::kDivide,  ExprOp::kNot,         ExprOp::kLess,
-                        ExprOp::kGreater, ExprOp::kEqual,       ExprOp::kConcatenate,
-                        ExprOp::kArgumentSeparator, ExprOp::kSliceSeparator, ExprOp::kModulus,
+  const ExprOp ops[] = {ExprOp::kAdd,
+                        ExprOp::kSubtract,
+                        ExprOp::kMultiply,
+                        ExprOp::kDivide,
+                        ExprOp::kNot,
+                        ExprOp::kLess,
+                        ExprOp::kGreater,
+                        ExprOp::kEqual,
+                        ExprOp::kConcatenate,
+                        ExprOp::kArgumentSeparator,
+                        ExprOp::kSliceSeparator,
+                        ExprOp::kModulus,
                         ExprOp::kPower};
   for (ExprOp op : ops) {
     const ExprToken token = tokenizer.Next();
     EXPECT_EQ(token.token_class, TokenClass::kOperator);
     EXPECT_EQ(token.op, op);
   }
-  const TokenClass brackets[] = {TokenClass::kOpenParen, TokenClass::kCloseParen,
+  const TokenClass brackets[] = {TokenClass::kOpenParen,   TokenClass::kCloseParen,
                                  TokenClass::kOpenBracket, TokenClass::kCloseBracket,
-                                 TokenClass::kEnd, TokenClass::kEnd};
+                                 TokenClass::kEnd,         TokenClass::kEnd};
   for (TokenClass expected : brackets) EXPECT_EQ(tokenizer.Next().token_class, expected);
 }
 
