@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "storage/os/file.h"
+#include "storage/os/testing_temp_dir.h"
+
+namespace ordilan::os {
+namespace {
+
+class PosixFileTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<File> OpenOrDie(Access access, Sharing sharing = Sharing::kDenyNone,
+                                  Disposition disposition = Disposition::kOpenOrCreate) {
+    std::unique_ptr<File> file;
+    IoStatus status = fs_->Open(path_, access, sharing, disposition, &file);
+    EXPECT_TRUE(status.ok()) << status.error;
+    return file;
+  }
+
+  TempDir dir_;
+  FileSystem* fs_ = DefaultFileSystem();
+  std::string path_ = dir_.File("a.bin");
+};
+
+TEST_F(PosixFileTest, WritesReadsTruncatesAtOffsets) {
+  auto file = OpenOrDie(Access::kReadWrite);
+  ASSERT_TRUE(file->WriteAt(10, "hello", 5).ok());
+  std::uint64_t size = 0;
+  ASSERT_TRUE(file->Size(&size).ok());
+  EXPECT_EQ(size, 15u);
+
+  char buffer[32] = {};
+  std::size_t got = 0;
+  ASSERT_TRUE(file->ReadAt(8, buffer, sizeof buffer, &got).ok());
+  EXPECT_EQ(got, 7u);  // a read past the end returns what exists
+  EXPECT_EQ(std::string(buffer, got), std::string("\0\0hello", 7));
+
+  ASSERT_TRUE(file->Truncate(12).ok());
+  ASSERT_TRUE(file->Flush().ok());
+  ASSERT_TRUE(file->Size(&size).ok());
+  EXPECT_EQ(size, 12u);
+}
+
+TEST_F(PosixFileTest, DispositionsAndAccessAreEnforced) {
+  std::unique_ptr<File> file;
+  EXPECT_EQ(
+      fs_->Open(path_, Access::kRead, Sharing::kDenyNone, Disposition::kOpenExisting, &file).error,
+      ENOENT);
+  file = OpenOrDie(Access::kReadWrite, Sharing::kDenyNone, Disposition::kCreateNew);
+  ASSERT_TRUE(file->WriteAt(0, "abc", 3).ok());
+  file.reset();
+  EXPECT_EQ(
+      fs_->Open(path_, Access::kRead, Sharing::kDenyNone, Disposition::kCreateNew, &file).error,
+      EEXIST);
+
+  file = OpenOrDie(Access::kRead, Sharing::kDenyNone, Disposition::kOpenExisting);
+  EXPECT_EQ(file->WriteAt(0, "x", 1).error, EBADF);
+  file = OpenOrDie(Access::kWrite);
+  char byte;
+  std::size_t got;
+  EXPECT_EQ(file->ReadAt(0, &byte, 1, &got).error, EBADF);
+  file.reset();
+
+  file = OpenOrDie(Access::kReadWrite, Sharing::kDenyNone, Disposition::kCreateAlways);
+  std::uint64_t size = 1;
+  ASSERT_TRUE(file->Size(&size).ok());
+  EXPECT_EQ(size, 0u);
+
+  EXPECT_EQ(
+      fs_->Open(dir_.path(), Access::kRead, Sharing::kDenyNone, Disposition::kOpenExisting, &file)
+          .error,
+      EISDIR);
+}
+
+TEST_F(PosixFileTest, SharingModesConflictBetweenOpens) {
+  struct Case {
+    Access first_access;
+    Sharing first_sharing;
+    Access second_access;
+    Sharing second_sharing;
+    bool second_opens;
+  };
+  const Case cases[] = {
+      {Access::kReadWrite, Sharing::kDenyNone, Access::kReadWrite, Sharing::kDenyNone, true},
+      {Access::kReadWrite, Sharing::kDenyAll, Access::kRead, Sharing::kDenyNone, false},
+      {Access::kRead, Sharing::kDenyNone, Access::kRead, Sharing::kDenyAll, false},
+      {Access::kRead, Sharing::kDenyWrite, Access::kRead, Sharing::kDenyNone, true},
+      {Access::kRead, Sharing::kDenyWrite, Access::kReadWrite, Sharing::kDenyNone, false},
+      {Access::kReadWrite, Sharing::kDenyNone, Access::kRead, Sharing::kDenyWrite, false},
+      {Access::kWrite, Sharing::kDenyRead, Access::kWrite, Sharing::kDenyNone, true},
+      {Access::kWrite, Sharing::kDenyRead, Access::kRead, Sharing::kDenyNone, false},
+      {Access::kRead, Sharing::kDenyWrite, Access::kRead, Sharing::kDenyWrite, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    auto first = OpenOrDie(c.first_access, c.first_sharing);
+    std::unique_ptr<File> second;
+    IoStatus status =
+        fs_->Open(path_, c.second_access, c.second_sharing, Disposition::kOpenOrCreate, &second);
+    EXPECT_EQ(status.ok(), c.second_opens);
+    if (!c.second_opens) {
+      EXPECT_EQ(status.error, kSharingViolation);
+    }
+    second.reset();
+    first.reset();
+    // Once the first open is gone, nothing stands in the way.
+    auto again = OpenOrDie(c.second_access, c.second_sharing);
+  }
+}
+
+TEST_F(PosixFileTest, RefusedCreateAlwaysLeavesContents) {
+  auto owner = OpenOrDie(Access::kReadWrite, Sharing::kDenyWrite);
+  ASSERT_TRUE(owner->WriteAt(0, "keep", 4).ok());
+  std::unique_ptr<File> other;
+  EXPECT_FALSE(
+      fs_->Open(path_, Access::kReadWrite, Sharing::kDenyNone, Disposition::kCreateAlways, &other)
+          .ok());
+  std::uint64_t size = 0;
+  ASSERT_TRUE(owner->Size(&size).ok());
+  EXPECT_EQ(size, 4u);
+}
+
+TEST_F(PosixFileTest, LocksConflictBetweenTwoOpensOfOneProcess) {
+  auto a = OpenOrDie(Access::kReadWrite);
+  auto b = OpenOrDie(Access::kRead);
+  const std::uint64_t base = std::uint64_t{1} << 31;
+  ASSERT_TRUE(a->Lock(base + 5, 1, false).ok());
+  EXPECT_EQ(b->Lock(base + 5, 1, false).error, kLockBusy);
+  EXPECT_EQ(b->Lock(base, 1023, false).error, kLockBusy);  // overlapping range
+  EXPECT_TRUE(b->Lock(base + 6, 1, false).ok());           // neighbouring byte is free
+  ASSERT_TRUE(a->Unlock(base + 5, 1).ok());
+  EXPECT_TRUE(b->Lock(base + 5, 1, false).ok());
+  b.reset();  // closing releases every lock of the open
+  EXPECT_TRUE(a->Lock(base, 1023, false).ok());
+}
+
+TEST_F(PosixFileTest, WaitingLockBlocksUntilReleased) {
+  auto a = OpenOrDie(Access::kReadWrite);
+  auto b = OpenOrDie(Access::kReadWrite);
+  ASSERT_TRUE(a->Lock(100, 1, false).ok());
+  std::atomic<bool> acquired{false};
+  std::thread waiter([&] {
+    EXPECT_TRUE(b->Lock(100, 1, true).ok());
+    acquired = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(acquired.load());
+  ASSERT_TRUE(a->Unlock(100, 1).ok());
+  waiter.join();
+  EXPECT_TRUE(acquired.load());
+}
+
+TEST_F(PosixFileTest, DeletesAndRenames) {
+  OpenOrDie(Access::kReadWrite).reset();
+  const std::string renamed = dir_.File("b.bin");
+  ASSERT_TRUE(fs_->Rename(path_, renamed).ok());
+  EXPECT_FALSE(fs_->Exists(path_));
+  EXPECT_TRUE(fs_->Exists(renamed));
+  EXPECT_TRUE(fs_->IsDirectory(dir_.path()));
+  EXPECT_FALSE(fs_->IsDirectory(renamed));
+  ASSERT_TRUE(fs_->Delete(renamed).ok());
+  EXPECT_EQ(fs_->Delete(renamed).error, ENOENT);
+}
+
+}  // namespace
+}  // namespace ordilan::os
