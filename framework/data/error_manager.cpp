@@ -119,13 +119,20 @@ Level ErrorManager::HandleError(std::uint16_t id) {
   // An id without an entry is a program fault; it is reported as a notice rather than ignored.
   if (!FindEntry(id)) return kLevelNotify;
   switch ((*ERRORS)[current_].FATALITY) {
-    case kLevelBenign: return HandleBenign();
+    case kLevelBenign:
+      return HandleBenign();
     case kLevelUser:
-    case kLevelCancel: return HandleUser();
-    case kLevelProgram: return HandleProgram();
-    case kLevelFatal: return HandleFatal();
-    case kLevelNotify: HandleNotify(); return kLevelNotify;
-    default: return HandleOther();
+    case kLevelCancel:
+      return HandleUser();
+    case kLevelProgram:
+      return HandleProgram();
+    case kLevelFatal:
+      return HandleFatal();
+    case kLevelNotify:
+      HandleNotify();
+      return kLevelNotify;
+    default:
+      return HandleOther();
   }
 }
 
@@ -168,9 +175,9 @@ std::string ErrorManager::SubstituteTokens() const {
   const ErrorEntry* entry = CurrentEntry();
   if (entry == nullptr) return {};
   std::string text(entry->MESSAGE.substr(0, kMaxMessageText));
-  const std::string error_text =
-      SAVEERRORCODE == 90 ? SAVEFILEERROR + " (" + SAVEFILEERRORCODE + ")"
-                          : SAVEERROR + " (" + std::to_string(SAVEERRORCODE) + ")";
+  const std::string error_text = SAVEERRORCODE == 90
+                                     ? SAVEFILEERROR + " (" + SAVEFILEERRORCODE + ")"
+                                     : SAVEERROR + " (" + std::to_string(SAVEERRORCODE) + ")";
   // Longer tokens first where one begins another, so "%File" never eats "%FileError".
   const std::array<std::pair<std::string_view, std::string>, 9> replacements = {{
       {"%FileErrorCode", SAVEFILEERRORCODE},
@@ -212,8 +219,8 @@ int ErrorManager::ShowCurrent(std::string_view text, MessageIcon icon, int butto
 }
 
 Level ErrorManager::HandleUser() {
-  const int answer =
-      ShowCurrent(SubstituteTokens(), MessageIcon::kExclamation, kButtonYes | kButtonNo, kButtonYes);
+  const int answer = ShowCurrent(SubstituteTokens(), MessageIcon::kExclamation,
+                                 kButtonYes | kButtonNo, kButtonYes);
   return answer == kButtonYes ? kLevelBenign : kLevelCancel;
 }
 

@@ -21,8 +21,6 @@
 
 namespace ordilan {
 
-
-
 // Levels returned by framework operations and stored as a catalogue entry's FATALITY.
 enum Level : std::uint8_t {
   kLevelBenign = 0,

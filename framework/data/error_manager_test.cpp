@@ -84,10 +84,18 @@ TEST_F(ErrorManagerTest, TruncatedBlockKeepsCompleteEntries) {
     const std::size_t before = errors.ERRORS->size();
     const std::size_t added = errors.AddEntries(block.substr(0, cut));
     EXPECT_EQ(errors.ERRORS->size(), before + added);
-    EXPECT_LE(added, 2u);
-    if (cut < block.size() - 1) EXPECT_LT(added, 2u) << cut;
+    EXPECT_LT(added, 2u) << cut;
     errors.Kill();
   }
+}
+
+TEST_F(ErrorManagerTest, CompleteBlockAddsAllEntries) {
+  const std::size_t before = errors_.ERRORS->size();
+  EXPECT_EQ(errors_.AddEntries(CatalogueBlock({{500, kLevelNotify, "One", "first"},
+                                               {501, kLevelNotify, "Two", std::string(255, 'x')}})),
+            2u);
+  EXPECT_EQ(errors_.ERRORS->size(), before + 2);
+  EXPECT_EQ(errors_.ERRORS->back().MESSAGE.size(), 255u);
 }
 
 TEST_F(ErrorManagerTest, NewerEntriesHideOlderOnes) {
