@@ -64,16 +64,16 @@ enum class PictureElementKind : std::int32_t {
   kSecondDigit = 3,
   kMinuteDigit = 4,
   kHourDigit = 5,
-  kReserve = 6,        // one per grouping separator, ahead of the integer digits; no position
-  kDigit = 7,          // numeric, scientific, pattern and key-in digit
-  kGrouping = 8,       // grouping separator (character: the grouping character)
-  kExponentSign = 9,   // '+'
-  kSign = 10,          // '-', '(' or ')'
-  kDecimalPoint = 11,  // the decimal character ('.' for an implied point)
-  kLiteral = 12,       // always shown: currency text, comma of a date, literal of a pattern
-  kExponentMark = 13,  // 'E'
-  kSeparator = 14,     // date or time separator
-  kName = 15,          // month-name or AM/PM position
+  kReserve = 6,         // one per grouping separator, ahead of the integer digits; no position
+  kDigit = 7,           // numeric, scientific, pattern and key-in digit
+  kGrouping = 8,        // grouping separator (character: the grouping character)
+  kExponentSign = 9,    // '+'
+  kSign = 10,           // '-', '(' or ')'
+  kDecimalPoint = 11,   // the decimal character ('.' for an implied point)
+  kLiteral = 12,        // always shown: currency text, comma of a date, literal of a pattern
+  kExponentMark = 13,   // 'E'
+  kSeparator = 14,      // date or time separator
+  kName = 15,           // month-name or AM/PM position
   kLetterOrBlank = 16,  // key-in '@'
   kUpperLetter = 17,    // key-in '^'
   kLowerLetter = 18,    // key-in '_'
@@ -112,9 +112,9 @@ struct CompiledPicture {
   PictureFamily family = PictureFamily::kInvalid;
   std::vector<PictureElement> elements;  // ends with a kEnd element once compiled
   std::uint32_t flags = 0;
-  char fill = 0;           // '0', '*' or ' '; 0 when none was given
-  char grouping = 0;       // grouping character; 0 when grouping is off
-  char decimal_point = 0;  // decimal character; 0 when the picture has none
+  char fill = 0;                        // '0', '*' or ' '; 0 when none was given
+  char grouping = 0;                    // grouping character; 0 when grouping is off
+  char decimal_point = 0;               // decimal character; 0 when the picture has none
   std::uint16_t display_width = 0;      // characters of the display text
   std::uint16_t integer_digits = 0;     // numeric: integer digit positions (pattern: all digits)
   std::uint16_t integer_positions = 0;  // numeric: integer positions including separators
@@ -143,8 +143,8 @@ std::string Format(const Decimal& value, const CompiledPicture& picture);
 // number), reals, decimals, or text.
 std::string Format(const ValueRef& value, const CompiledPicture& picture);
 template <typename Integer>
-  requires std::is_integral_v<Integer>
-std::string Format(Integer value, const CompiledPicture& picture) {
+requires std::is_integral_v<Integer> std::string Format(Integer value,
+                                                        const CompiledPicture& picture) {
   return FormatInteger(static_cast<std::int64_t>(value), picture);
 }
 

@@ -21,7 +21,8 @@ bool IsField(PictureElementKind kind) {
 // Elements [first, end) of one field.
 std::size_t FieldEnd(const CompiledPicture& picture, std::size_t first) {
   std::size_t end = first;
-  while (end < picture.elements.size() && picture.elements[end].kind == picture.elements[first].kind) {
+  while (end < picture.elements.size() &&
+         picture.elements[end].kind == picture.elements[first].kind) {
     ++end;
   }
   return end;

@@ -32,12 +32,11 @@ int Positions(const CompiledPicture& picture) {
 
 TEST(PictureCompile, InvalidPicturesLeaveFamilySevenAndClassZero) {
   const char* const kInvalid[] = {
-      "",           "@",          "@x9",       "@n",         "@n(9.2",     "@n9.2)",
-      "@n-9.2-",    "@n$9.2$",    "@n$9~EUR~", "@n~EUR9",    "@n3.2-",     "@n2.2",
-      "@n9.2 x",    "@n9.2BB",    "@e7",       "@e9.3",      "@ev12",      "@s",
-      "@s70000",    "@d",         "@d0",       "@d21",       "@d1x",       "@t",
-      "@t9",        "@t0",        "@t1<",      "@p###",      "@p---p",     "@P###p",
-      "@k###",      "@k##\\",     "@n300",     "@n12.33",    "@n$-9.2$",   "@n9.2-)",
+      "",          "@",       "@x9",      "@n",      "@n(9.2",  "@n9.2)",  "@n-9.2-", "@n$9.2$",
+      "@n$9~EUR~", "@n~EUR9", "@n3.2-",   "@n2.2",   "@n9.2 x", "@n9.2BB", "@e7",     "@e9.3",
+      "@ev12",     "@s",      "@s70000",  "@d",      "@d0",     "@d21",    "@d1x",    "@t",
+      "@t9",       "@t0",     "@t1<",     "@p###",   "@p---p",  "@P###p",  "@k###",   "@k##\\",
+      "@n300",     "@n12.33", "@n$-9.2$", "@n9.2-)",
   };
   for (const char* text : kInvalid) {
     CompiledPicture picture;
@@ -77,15 +76,15 @@ TEST(PictureCompile, SummaryFieldsOfEachFamily) {
       // Comma decimal character: default grouping becomes the point.
       {"@n12`2", PictureFamily::kNumeric, PictureClass::kDecimal, kNoFill, 12, 7, 9, 2, 0, '.',
        ','},
-      {"@n-12.2", PictureFamily::kNumeric, PictureClass::kDecimal, kNoFill | kPictureSigned, 12,
-       7, 8, 2, 0, ',', '.'},
+      {"@n-12.2", PictureFamily::kNumeric, PictureClass::kDecimal, kNoFill | kPictureSigned, 12, 7,
+       8, 2, 0, ',', '.'},
       {"@n(9.2)B", PictureFamily::kNumeric, PictureClass::kDecimal,
        kNoFill | kPictureSigned | kPictureBlankWhenZero, 9, 4, 4, 2, 0, ',', '.'},
       {"@n3.2", PictureFamily::kNumeric, PictureClass::kDecimal, kNoFill, 3, 0, 0, 2, 0, ',', '.'},
       // An implied point is laid out but not shown.
       {"@n9v2", PictureFamily::kNumeric, PictureClass::kDecimal, kNoFill, 8, 5, 6, 2, 0, ',', '.'},
-      {"@n9.2~ EUR~", PictureFamily::kNumeric, PictureClass::kDecimal, kNoFill, 9, 2, 2, 2, 0,
-       ',', '.'},
+      {"@n9.2~ EUR~", PictureFamily::kNumeric, PictureClass::kDecimal, kNoFill, 9, 2, 2, 2, 0, ',',
+       '.'},
       {"@e12.4", PictureFamily::kScientific, PictureClass::kReal,
        kNoFill | kPictureSigned | kPictureScientific, 12, 1, 1, 4, 0, ',', '.'},
       {"@e10`3", PictureFamily::kScientific, PictureClass::kReal,
@@ -96,8 +95,8 @@ TEST(PictureCompile, SummaryFieldsOfEachFamily) {
       {"@D01", PictureFamily::kDate, PictureClass::kLong, 0, 8, 0, 0, 0, '0', 0, 0},
       {"@t3", PictureFamily::kTime, PictureClass::kLong, kNoFill, 7, 0, 0, 0, 0, 0, 0},
       {"@t*4", PictureFamily::kTime, PictureClass::kLong, 0, 8, 0, 0, 0, '*', 0, 0},
-      {"@p###-##-####p", PictureFamily::kPattern, PictureClass::kDecimal, kNoFill, 11, 9, 9, 0,
-       0, 0, 0},
+      {"@p###-##-####p", PictureFamily::kPattern, PictureClass::kDecimal, kNoFill, 11, 9, 9, 0, 0,
+       0, 0},
       {"@P<#:##P B", PictureFamily::kPattern, PictureClass::kDecimal,
        kNoFill | kPictureBlankWhenZero, 5, 4, 4, 0, 0, 0, 0},
       {"@k\\###k", PictureFamily::kKeyIn, PictureClass::kString, kNoFill, 3, 0, 0, 0, 0, 0, 0},
@@ -125,22 +124,23 @@ TEST(PictureCompile, SummaryFieldsOfEachFamily) {
 TEST(PictureCompile, NumericElementList) {
   // @n-$... is invalid (currency comes first); this one has every part of a numeric picture.
   const std::vector<PictureElement> expected = {
-      {K::kLiteral, 0x00, '$'}, {K::kSign, 0x01, '-'},   {K::kReserve, 0x0F, '0'},
+      {K::kLiteral, 0x00, '$'}, {K::kSign, 0x01, '-'},     {K::kReserve, 0x0F, '0'},
       {K::kDigit, 0x8D, '0'},   {K::kGrouping, 0x04, ','}, {K::kDigit, 0x05, '0'},
-      {K::kDigit, 0x05, '0'},   {K::kDigit, 0x41, '0'},  {K::kDecimalPoint, 0x08, '.'},
-      {K::kDigit, 0x09, '0'},   {K::kDigit, 0x09, '0'},  {K::kSign, 0x02, '-'},
+      {K::kDigit, 0x05, '0'},   {K::kDigit, 0x41, '0'},    {K::kDecimalPoint, 0x08, '.'},
+      {K::kDigit, 0x09, '0'},   {K::kDigit, 0x09, '0'},    {K::kSign, 0x02, '-'},
   };
   EXPECT_EQ(Body(Compiled("@n$-10.2")), expected);
 }
 
 TEST(PictureCompile, NumericSignMarkersAndSingleDigit) {
   // No sign given: a floating minus ahead of the digits; one digit is first and last at once.
-  const std::vector<PictureElement> unsigned_one = {
-      {K::kSign, 0x02, '-'}, {K::kDigit, 0xC9, '0'}, {K::kDecimalPoint, 0x28, '.'},
-      {K::kDigit, 0x09, '0'}};
+  const std::vector<PictureElement> unsigned_one = {{K::kSign, 0x02, '-'},
+                                                    {K::kDigit, 0xC9, '0'},
+                                                    {K::kDecimalPoint, 0x28, '.'},
+                                                    {K::kDigit, 0x09, '0'}};
   EXPECT_EQ(Body(Compiled("@n3v1")), unsigned_one);
   const std::vector<PictureElement> parentheses = {
-      {K::kSign, 0x01, '('}, {K::kDigit, 0x8D, '0'}, {K::kDigit, 0x41, '0'},
+      {K::kSign, 0x01, '('}, {K::kDigit, 0x8D, '0'},   {K::kDigit, 0x41, '0'},
       {K::kSign, 0x01, ')'}, {K::kLiteral, 0x00, ' '}, {K::kLiteral, 0x00, '~'}};
   EXPECT_EQ(Body(Compiled("@n(6)~ ~~~")), parentheses);
   const std::vector<PictureElement> trailing = {
@@ -150,9 +150,9 @@ TEST(PictureCompile, NumericSignMarkersAndSingleDigit) {
 
 TEST(PictureCompile, ScientificElementList) {
   const std::vector<PictureElement> expected = {
-      {K::kSign, 0x01, '-'},         {K::kDigit, 0xC9, '0'},        {K::kDecimalPoint, 0x08, '.'},
-      {K::kDigit, 0x09, '0'},        {K::kDigit, 0x09, '0'},        {K::kExponentMark, 0x00, 'E'},
-      {K::kExponentSign, 0x01, '+'}, {K::kDigit, 0x09, '0'},        {K::kDigit, 0x01, '0'},
+      {K::kSign, 0x01, '-'},         {K::kDigit, 0xC9, '0'}, {K::kDecimalPoint, 0x08, '.'},
+      {K::kDigit, 0x09, '0'},        {K::kDigit, 0x09, '0'}, {K::kExponentMark, 0x00, 'E'},
+      {K::kExponentSign, 0x01, '+'}, {K::kDigit, 0x09, '0'}, {K::kDigit, 0x01, '0'},
       {K::kDigit, 0x01, '0'},        {K::kSign, 0x02, '-'},
   };
   EXPECT_EQ(Body(Compiled("@e10.2")), expected);
@@ -198,16 +198,15 @@ TEST(PictureCompile, CenturyWindow) {
   const struct {
     const char* text;
     int window;
-  } kCases[] = {{"@d2", 80},     {"@d2<60", 60}, {"@d2>10", 89}, {"@d2<", 80},
-                {"@d2>", 19},    {"@d2<123", 80}, {"@d2>5", 94},  {"@d6.<7", 7},
-                {"@d2>123", 19}, {"@d2<0", 0}};
+  } kCases[] = {{"@d2", 80},     {"@d2<60", 60}, {"@d2>10", 89}, {"@d2<", 80},    {"@d2>", 19},
+                {"@d2<123", 80}, {"@d2>5", 94},  {"@d6.<7", 7},  {"@d2>123", 19}, {"@d2<0", 0}};
   for (const auto& c : kCases) EXPECT_EQ(Compiled(c.text).century_window, c.window) << c.text;
 }
 
 TEST(PictureCompile, TimeElementLists) {
   const CompiledPicture t3 = Compiled("@t3");
   const std::vector<PictureElement> expected = {
-      {K::kHourDigit, 0x85, '0'},  {K::kHourDigit, 0x01, '0'}, {K::kSeparator, 0x00, ':'},
+      {K::kHourDigit, 0x85, '0'},   {K::kHourDigit, 0x01, '0'},   {K::kSeparator, 0x00, ':'},
       {K::kMinuteDigit, 0x09, '0'}, {K::kMinuteDigit, 0x41, '0'}, {K::kName, 0x01, ' '},
       {K::kName, 0x01, ' '},
   };
@@ -223,10 +222,10 @@ TEST(PictureCompile, TimeElementLists) {
 
 TEST(PictureCompile, KeyInElementList) {
   const std::vector<PictureElement> expected = {
-      {K::kFieldBreak, 0x0A, ' '},    {K::kLiteral, 0x00, '#'},       {K::kDigit, 0x09, '0'},
-      {K::kDigit, 0x05, '0'},         {K::kFieldBreak, 0x08, ' '},    {K::kDigit, 0x0D, '0'},
-      {K::kLetterOrBlank, 0x01, ' '}, {K::kUpperLetter, 0x01, ' '},   {K::kLowerLetter, 0x01, ' '},
-      {K::kAnyChar, 0x01, ' '},       {K::kLiteral, 0x00, '-'},       {K::kLiteral, 0x00, 'k'},
+      {K::kFieldBreak, 0x0A, ' '},    {K::kLiteral, 0x00, '#'},     {K::kDigit, 0x09, '0'},
+      {K::kDigit, 0x05, '0'},         {K::kFieldBreak, 0x08, ' '},  {K::kDigit, 0x0D, '0'},
+      {K::kLetterOrBlank, 0x01, ' '}, {K::kUpperLetter, 0x01, ' '}, {K::kLowerLetter, 0x01, ' '},
+      {K::kAnyChar, 0x01, ' '},       {K::kLiteral, 0x00, '-'},     {K::kLiteral, 0x00, 'k'},
   };
   const CompiledPicture picture = Compiled("@k\\##<|<@^_?-\\kk");
   EXPECT_EQ(Body(picture), expected);
@@ -235,8 +234,8 @@ TEST(PictureCompile, KeyInElementList) {
 
 TEST(PictureCompile, PatternElementList) {
   const std::vector<PictureElement> expected = {
-      {K::kLiteral, 0x00, '('}, {K::kDigit, 0x85, '0'},   {K::kDigit, 0x01, '0'},
-      {K::kLiteral, 0x00, ')'}, {K::kDigit, 0x01, '0'},   {K::kLiteral, 0x00, 'p'},
+      {K::kLiteral, 0x00, '('}, {K::kDigit, 0x85, '0'}, {K::kDigit, 0x01, '0'},
+      {K::kLiteral, 0x00, ')'}, {K::kDigit, 0x01, '0'}, {K::kLiteral, 0x00, 'p'},
       {K::kDigit, 0x41, '0'},
   };
   EXPECT_EQ(Body(Compiled("@P(<#)#p#P")), expected);

@@ -23,12 +23,27 @@ constexpr int kShortHostTime = 7;
 constexpr int kLongHostTime = 8;
 
 constexpr std::array<const char*, kDateFormats + 1> kBuiltInDateFormats = {
-    "",           "Mm/dd/yy",           "Mm/dd/yyyy",         "NNN Dd, yyyy",
-    "NNNNNNNNN Dd, yyyy",                 "Dd/mm/yy",           "Dd/mm/yyyy",
-    "Dd NNN yy",  "Dd NNN yyyy",        "yy/mm/dd",           "yyyy/mm/dd",
-    "yymmdd",     "yyyymmdd",           "Mm/yy",              "Mm/yyyy",
-    "yy/mm",      "yyyy/mm",            "",                   "",
-    "Dd NNNNNNNNN yyyy",                "NNNNNNNNN Dd yyyy",
+    "",
+    "Mm/dd/yy",
+    "Mm/dd/yyyy",
+    "NNN Dd, yyyy",
+    "NNNNNNNNN Dd, yyyy",
+    "Dd/mm/yy",
+    "Dd/mm/yyyy",
+    "Dd NNN yy",
+    "Dd NNN yyyy",
+    "yy/mm/dd",
+    "yyyy/mm/dd",
+    "yymmdd",
+    "yyyymmdd",
+    "Mm/yy",
+    "Mm/yyyy",
+    "yy/mm",
+    "yyyy/mm",
+    "",
+    "",
+    "Dd NNNNNNNNN yyyy",
+    "NNNNNNNNN Dd yyyy",
 };
 
 constexpr std::array<const char*, kTimeFormats + 1> kBuiltInTimeFormats = {

@@ -20,8 +20,8 @@ std::string NumberText(bool negative, const std::string& integer, const std::str
   const std::size_t start = integer.find_first_not_of('0');
   std::string text = start == std::string::npos ? "0" : integer.substr(start);
   if (!fraction.empty()) text += '.' + fraction;
-  const bool zero = start == std::string::npos &&
-                    fraction.find_first_not_of('0') == std::string::npos;
+  const bool zero =
+      start == std::string::npos && fraction.find_first_not_of('0') == std::string::npos;
   return negative && !zero ? '-' + text : text;
 }
 

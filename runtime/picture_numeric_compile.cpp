@@ -72,8 +72,7 @@ IntegerLayout LayOutIntegerPositions(int positions, bool grouping_on) {
 void AddIntegerElements(CompiledPicture& picture, IntegerLayout layout, char grouping) {
   for (int i = 0; i < layout.separators; ++i) {
     AddElement(picture, PictureElementKind::kReserve,
-               kElementInput | kElementNoPosition | kElementSuppressZero | kElementFieldStart,
-               '0');
+               kElementInput | kElementNoPosition | kElementSuppressZero | kElementFieldStart, '0');
   }
   for (int i = 0; i < layout.digits; ++i) {
     const int remaining = layout.digits - i;

@@ -132,8 +132,8 @@ std::string LayOutPattern(const DecimalDigits& digits, const CompiledPicture& pi
   if (zero && (picture.flags & kPictureBlankWhenZero)) return Blanks(picture.display_width);
   std::string padded;
   // A pattern has no sign position: a negative value cannot be shown.
-  const bool fits = PadInteger(digits.integer, picture.integer_digits, padded) &&
-                    !(digits.negative && !zero);
+  const bool fits =
+      PadInteger(digits.integer, picture.integer_digits, padded) && !(digits.negative && !zero);
   std::string out;
   out.reserve(picture.display_width);
   std::size_t index = 0;
