@@ -36,10 +36,8 @@ std::string MonthLetters(std::size_t run) {
   return run == 2 ? "mm" : "Mm";
 }
 
-// Letters that date pictures read as positions cannot stand in a separator or literal.
-bool IsDatePictureLetter(char c) {
-  return std::string_view("DdMmYyNn").find(c) != std::string_view::npos;
-}
+// Letters in a picture read as positions (or are kept for future ones): never a separator.
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 std::string BuildTimeFormat(const IntlSettings& settings, bool with_seconds) {
   char separator = settings.time_separator;
@@ -81,7 +79,7 @@ std::string ShortDateFormatFromHost(std::string_view host_format) {
       separator = host_format[month_at - 1];
     }
   }
-  if (IsDatePictureLetter(separator) || separator == '\'') separator = '/';
+  if (IsAsciiLetter(separator) || separator == '\'') separator = '/';
   const char lead = host_format[first];
   if (lead == 'd') return day + separator + month + separator + year;
   if (lead == 'y') return year + separator + month + separator + day;
@@ -97,7 +95,7 @@ std::string LongDateFormatFromHost(std::string_view host_format) {
   std::vector<Piece> pieces;
   auto add_literal = [&](char c) {
     // Letters would read as picture positions; runs of blanks shrink to one.
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return;
+    if (IsAsciiLetter(c)) return;
     if (pieces.empty() || pieces.back().kind != Kind::kLiteral)
       pieces.push_back({Kind::kLiteral, ""});
     std::string& text = pieces.back().text;
@@ -233,7 +231,12 @@ void LoadIntlSettings(const IntlSources& sources) {
 }
 
 const IntlSettings& CurrentIntlSettings() {
-  if (!Current().loaded) LoadIntlSettings();
+  if (!Current().loaded) {
+    // Loading on first use must not disturb an error the caller has yet to read.
+    const ErrorState saved = CurrentErrorState();
+    LoadIntlSettings();
+    CurrentErrorState() = saved;
+  }
   return Current().settings;
 }
 

@@ -80,7 +80,8 @@ IntlSettings ReadIntlSettings(const IntlSources& sources);
 void LoadIntlSettings(const IntlSources& sources = DefaultIntlSources());
 // Makes `settings` current and installs its character tables.
 void InstallIntlSettings(const IntlSettings& settings);
-// The settings in force, loaded from the default sources on first use.
+// The settings in force, loaded from the default sources on first use (that load leaves the error
+// state as it was; call LoadIntlSettings at start-up to see error 2 for a missing file).
 const IntlSettings& CurrentIntlSettings();
 
 }  // namespace ordilan

@@ -53,10 +53,10 @@ TEST(HostDateFormats, ShortDates) {
     const char* want;
   };
   static const Case kCases[] = {
-      {"MM/dd/yy", "mm/dd/yy"},     {"M/d/yy", "Mm/Dd/yy"},     {"d/M/yyyy", "Dd/Mm/yyyy"},
-      {"yyyy-MM-dd", "yyyy-mm-dd"}, {"dd-MMM-yy", "dd-NNN-yy"}, {"yy.MM.dd", "yy.mm.dd"},
-      {"dd MM", "dd mm yy"},        {"nothing", "mm/dd/yy"},    {"", "mm/dd/yy"},
-      {"dMy", "Dd/Mm/yy"},
+      {"MM/dd/yy", "mm/dd/yy"},     {"M/d/yy", "Mm/Dd/yy"},       {"d/M/yyyy", "Dd/Mm/yyyy"},
+      {"yyyy-MM-dd", "yyyy-mm-dd"}, {"dd-MMM-yy", "dd-NNN-yy"},   {"yy.MM.dd", "yy.mm.dd"},
+      {"dd MM", "dd mm yy"},        {"nothing", "mm/dd/yy"},      {"", "mm/dd/yy"},
+      {"dMy", "Dd/Mm/yy"},          {"Ml Md yyyy", "Mm/Dd/yyyy"}, {"MM'dd'yy", "mm/dd/yy"},
   };
   for (const Case& c : kCases) EXPECT_EQ(ShortDateFormatFromHost(c.host), c.want) << c.host;
 }
