@@ -182,13 +182,17 @@ int TableRecords::WriteMemos(std::uint32_t record) {
   return 0;
 }
 
-int TableRecords::ReadInto(std::uint32_t record) {
+int TableRecords::ReadInto(std::uint32_t record, bool keep_pending_hold) {
   std::string stored;
   const std::string header = DataHeader(state_.table.number, record);
   if (int error = ErrorOf(state_.store->Get(header, &stored))) return error;
   if (state_.hold_next) {
     if (state_.held != record) {
-      if (!state_.LockNumber(record).ok()) return 43;
+      if (!state_.LockNumber(record).ok()) {
+        // A GET gives up at once; NEXT and PREVIOUS keep the hold pending while they retry.
+        if (!keep_pending_hold) state_.hold_next = false;
+        return 43;
+      }
       state_.ReleaseHeld();
       state_.held = record;
     }
@@ -386,7 +390,7 @@ int TableRecords::Next(bool backward) {
     if (int error = ErrorOf(FindNext(backward, &found, &header_length), 33)) return error;
     const std::uint32_t record =
         cursor.key < 0 ? ReadBig32(std::string_view(found).substr(5)) : KeyEntryRecord(found);
-    const int error = ReadInto(record);
+    const int error = ReadInto(record, /*keep_pending_hold=*/true);
     if (error == 43 && (state_.hold_seconds < 0 ||
                         NowHundredths() - state_.hold_since < state_.hold_seconds * 100)) {
       // Held elsewhere: give the holder room to write, then look again.

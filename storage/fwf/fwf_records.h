@@ -53,7 +53,8 @@ class TableRecords {
   std::vector<Entry> EntriesOf(std::string_view buffer, std::uint32_t record) const;
   bool Omitted(int key, std::string_view buffer) const;  // OPT key with blank fields
   std::string StoredBytes(std::uint32_t record);         // data record + memo segments
-  int ReadInto(std::uint32_t record);                    // fetch into the buffer (hold, watch)
+  // Fetches into the buffer, taking a pending hold and watch.
+  int ReadInto(std::uint32_t record, bool keep_pending_hold = false);
   int Write(std::uint32_t record, const std::string* old_buffer);
   int ChangeCounter(std::uint8_t selector, std::int32_t delta);
   int WriteMemos(std::uint32_t record);
