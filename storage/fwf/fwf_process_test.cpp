@@ -1,11 +1,10 @@
 // The FWF driver between real processes: holds, table locks, watches, readers beside a committing
 // writer, and multi-file commits that die between their steps. Children report through their
 // exit code; parent and child take turns through pipes.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
@@ -260,8 +259,7 @@ TEST_F(FwfProcessTest, ReadersNeverSeeHalfACommit) {
   EXPECT_EQ(CityOf(*file), "G40");
 }
 
-class TwoFileCommitDeathTest : public FwfProcessTest,
-                               public ::testing::WithParamInterface<int> {};
+class TwoFileCommitDeathTest : public FwfProcessTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(TwoFileCommitDeathTest, RecoveryFollowsTheControlFile) {
   const int stop_after = GetParam();
