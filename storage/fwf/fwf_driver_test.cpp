@@ -288,3 +288,46 @@ TEST_F(FwfDriverTest, TransactionsCommitOrRollBackEveryFile) {
 
 }  // namespace
 }  // namespace ordilan::fwf
+
+namespace ordilan::fwf {
+namespace {
+
+TEST_F(FwfDriverTest, EmptyBuildPackRenameRemove) {
+  auto file = People();
+  file->attributes |= kFileCreate;
+  Open(*file, kReadWrite | kDenyAll);
+  ASSERT_EQ(ErrorCode(), 0) << ErrorText();
+  for (int i = 0; i < 50; ++i) {
+    SetPerson(*file, "p" + std::to_string(i), "C", i);
+    Add(*file);
+  }
+  Build(file->keys[0]);
+  EXPECT_EQ(ErrorCode(), 0);
+  EXPECT_EQ(Records(file->keys[0]), 50);
+  Pack(*file);
+  EXPECT_EQ(ErrorCode(), 0);
+  EXPECT_EQ(static_cast<std::uintmax_t>(Bytes(*file)),
+            std::filesystem::file_size(dir_.File("people.FWF")));
+  Empty(*file);
+  EXPECT_EQ(ErrorCode(), 0);
+  EXPECT_EQ(Records(*file), 0);
+  EXPECT_EQ(Records(file->keys[1]), 0);
+  Set(*file);
+  Next(*file);
+  EXPECT_EQ(ErrorCode(), 33);
+  Rename(*file, dir_.File("moved"));
+  EXPECT_EQ(ErrorCode(), 52);  // still open
+  Close(*file);
+  Rename(*file, dir_.File("moved"));
+  EXPECT_EQ(ErrorCode(), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir_.File("moved.FWF")));
+  auto moved = People("moved");
+  Remove(*moved);
+  EXPECT_EQ(ErrorCode(), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("moved.FWF")));
+  Remove(*moved);
+  EXPECT_EQ(ErrorCode(), 2);
+}
+
+}  // namespace
+}  // namespace ordilan::fwf

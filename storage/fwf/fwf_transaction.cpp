@@ -118,7 +118,9 @@ void LeaveTransaction(FileDesc& file) {
 int RollbackTransaction() {
   Transaction& transaction = TheTransaction();
   std::lock_guard lock(transaction.mutex);
-  if (!transaction.active) return 91;
+  // A COMMIT that failed has already rolled back and ended the transaction; the ROLLBACK that
+  // follows it is then not a misuse.
+  if (!transaction.active) return 0;
   RollbackJoined(transaction);
   return 0;
 }

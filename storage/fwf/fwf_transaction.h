@@ -32,7 +32,7 @@ bool TransactionActive();
 // Joins `file` once, at its first change in the transaction.
 void JoinTransaction(FileDesc& file, FwfFileState& state);
 int CommitTransaction(os::FileSystem* fs);
-int RollbackTransaction();
+int RollbackTransaction();  // 0 also when none is active (a failed COMMIT ended it)
 // A joined FILE that closes leaves the transaction; its changes are forgotten.
 void LeaveTransaction(FileDesc& file);
 
