@@ -101,7 +101,7 @@ struct ScriptedRuntime::Action {
   int control = 0;
   int value = 0;   // row, key, event, position, tab, count or width
   int value2 = 0;  // mouse code or height
-  std::string text;
+  std::string text{};
   WindowId window = 0;  // timer actions: the window they serve
 };
 
