@@ -58,8 +58,8 @@ std::vector<Slot> DateTimeSlots(const CompiledPicture& picture, std::string& sep
     const bool name = element.kind == PictureElementKind::kName;
     if (name || IsDateTimeDigit(element.kind)) {
       const bool field_start = (element.flags & kElementFieldStart) != 0;
-      const bool same_field = !slots.empty() && !separated && element.kind == last_kind &&
-                              !(field_start && !name);
+      const bool same_field =
+          !slots.empty() && !separated && element.kind == last_kind && !(field_start && !name);
       if (same_field) {
         ++slots.back().capacity;
       } else if (!slots.empty() && !separated && !name && !slots.back().name) {
@@ -105,8 +105,8 @@ bool SplitGroups(std::string_view text, std::string_view separators, std::vector
 }  // namespace
 
 EntryEditor::EntryEditor(const CompiledPicture& picture) : picture_(picture) {
-  positional_ = picture_.family == PictureFamily::kPattern ||
-                picture_.family == PictureFamily::kKeyIn;
+  positional_ =
+      picture_.family == PictureFamily::kPattern || picture_.family == PictureFamily::kKeyIn;
   max_length_ = picture_.Valid() ? picture_.display_width : kInvalidPictureLength;
   if (positional_) {
     for (const PictureElement& element : picture_.elements) {
@@ -325,8 +325,9 @@ bool EntryEditor::NumericAcceptable(std::string_view text) const {
     if (closed) return false;
     if (IsDigit(c)) {
       ++(point ? decimals : integer_digits);
-    } else if (picture_.decimal_point != 0 && c == static_cast<unsigned char>(picture_.decimal_point) &&
-               !point && picture_.decimal_places > 0) {
+    } else if (picture_.decimal_point != 0 &&
+               c == static_cast<unsigned char>(picture_.decimal_point) && !point &&
+               picture_.decimal_places > 0) {
       point = true;
     } else if (picture_.grouping != 0 && picture_.grouping != ' ' &&
                c == static_cast<unsigned char>(picture_.grouping) && !point) {
@@ -372,18 +373,25 @@ bool EntryEditor::DateTimeAcceptable(std::string_view text) const {
   if (!text.empty() && separators.find(text.front()) != std::string::npos) return false;
   std::vector<Group> groups;
   if (!SplitGroups(text, separators, groups) || groups.size() > slots.size()) return false;
+  // A separator leads to the next field; after the last one there is none.
+  if (!text.empty() && separators.find(text.back()) != std::string::npos &&
+      groups.size() >= slots.size()) {
+    return false;
+  }
   for (std::size_t i = 0; i < groups.size(); ++i) {
     const Slot& slot = slots[i];
     if (groups[i].letters != slot.name) return false;
     // A month name may be typed in full even where the picture shows its abbreviation.
-    const std::size_t capacity =
-        slot.name && picture_.family == PictureFamily::kDate ? std::max<std::size_t>(slot.capacity, 9)
-                                                             : slot.capacity;
+    const std::size_t capacity = slot.name && picture_.family == PictureFamily::kDate
+                                     ? std::max<std::size_t>(slot.capacity, 9)
+                                     : slot.capacity;
     if (groups[i].text.size() > capacity) return false;
   }
   return true;
 }
 
+// Every field of the picture was typed (a run such as yymmdd in full) and the day and month
+// typed are those of the date they give: 31/02 does not silently become 2 March.
 bool EntryEditor::DateFieldsExist(std::string_view value) const {
   const long date = std::strtol(std::string(value).c_str(), nullptr, 10);
   const std::string shown = Format(date, picture_);
@@ -391,14 +399,18 @@ bool EntryEditor::DateFieldsExist(std::string_view value) const {
   const std::vector<Slot> slots = DateTimeSlots(picture_, separators);
   std::vector<Group> typed;
   std::vector<Group> formatted;
-  if (!SplitGroups(text_, separators, typed) || !SplitGroups(shown, separators, formatted)) {
+  if (!SplitGroups(text_, separators, typed) || !SplitGroups(shown, separators, formatted) ||
+      typed.size() != slots.size()) {
     return false;
+  }
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    if (!slots[i].single_field && typed[i].text.size() != slots[i].capacity) return false;
   }
   for (std::size_t i = 0; i < typed.size() && i < formatted.size() && i < slots.size(); ++i) {
     const Slot& slot = slots[i];
     if (slot.name) continue;
-    const bool day_or_month = slot.kind == PictureElementKind::kDayDigit ||
-                              slot.kind == PictureElementKind::kMonthDigit;
+    const bool day_or_month =
+        slot.kind == PictureElementKind::kDayDigit || slot.kind == PictureElementKind::kMonthDigit;
     if (slot.single_field && day_or_month) {
       if (std::atoi(typed[i].text.c_str()) != std::atoi(formatted[i].text.c_str())) return false;
     } else if (!slot.single_field && typed[i].text.size() == slot.capacity &&

@@ -47,6 +47,8 @@ class EntryEditor {
 
   // Replaces the text with `display_text` (normally Format of the bound value) and selects it.
   void Load(std::string_view display_text);
+  // Selects the whole text again (after a refused value the entry offers it for retyping).
+  void SelectAll() { all_selected_ = true; }
   // Types one character; false (and nothing changes) when the picture refuses it.
   bool Type(unsigned char c);
   // Types each character in turn; the number of characters refused.

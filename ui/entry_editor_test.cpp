@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "runtime/dates.h"
 #include "ui/key_codes.h"
 
@@ -12,10 +14,10 @@ struct TypingCase {
   const char* picture;
   const char* loaded;  // display text loaded first ("" for none)
   const char* typed;
-  const char* shown;   // the editor's text afterwards
-  int refused;         // characters refused
-  bool accepted;       // Commit
-  std::string value;   // Commit's value when accepted
+  const char* shown;  // the editor's text afterwards
+  int refused;        // characters refused
+  bool accepted;      // Commit
+  std::string value;  // Commit's value when accepted
 };
 
 std::string DateNumber(int year, int month, int day) {
@@ -28,32 +30,32 @@ TEST(EntryEditor, TypingThroughPictures) {
       {"@n-9.2", "", "1234.5", "1234.5", 0, true, "1234.50"},
       {"@n-9.2", "", "-12.345", "-12.34", 1, true, "-12.34"},
       {"@n-9.2", "", "12a.5b", "12.5", 2, true, "12.50"},
-      {"@n-9.2", "", "1234567", "123456", 1, true, "123456.00"},  // six integer digits
+      {"@n-9.2", "", "1234567", "1234", 3, true, "1234.00"},  // four integer digits
       {"@n-9.2", "", "1.2.3", "1.23", 1, true, "1.23"},
       {"@n-9.2", "", "1-2", "12", 1, true, "12.00"},
-      {"@n-9.2", "", "1,234", "1,234", 0, true, "1234.00"},       // grouping typed by habit
+      {"@n-9.2", "", "1,234", "1,234", 0, true, "1234.00"},  // grouping typed by habit
       {"@n-9.2", "", "", "", 0, true, "0.00"},
-      {"@n9", "", "12.5", "125", 1, true, "125"},                 // no places: no point
+      {"@n9", "", "12.5", "125", 1, true, "125"},  // no places: no point
       {"@n(9.2)", "", "(15)", "(15)", 0, true, "-15.00"},
-      {"@n9v2", "", "12.5", "12.5", 0, true, "12.50"},            // implied point
-      {"@n12`2", "", "1234,5", "1234,5", 0, true, "1234.50"},     // comma decimal
-      {"@n-9.2", "   -12.50", "7", "7", 0, true, "7.00"},         // typing replaces the value
-      {"@e12.3", "", "1.5e3x", "1.5e3", 1, true, "1.500E+003"},
+      {"@n9v2", "", "12.5", "12.5", 0, true, "12.50"},         // implied point
+      {"@n12`2", "", "1234,5", "1234,5", 0, true, "1234.50"},  // comma decimal
+      {"@n-9.2", "   -12.50", "7", "7", 0, true, "7.00"},      // typing replaces the value
       // Strings: anything printable up to the width.
       {"@s5", "", "Acme Corp", "Acme ", 4, true, "Acme "},
       {"@s20", "Old name", "New", "New", 0, true, "New"},
       // Dates: digits and the picture's separators, no more fields than it has.
       {"@d6", "", "29/02/2024", "29/02/2024", 0, true, DateNumber(2024, 2, 29)},
       {"@d6", "", "1/2/2024", "1/2/2024", 0, true, DateNumber(2024, 2, 1)},
-      {"@d6", "", "31/02/2024", "31/02/2024", 0, false, ""},     // no 31 February
-      {"@d6", "", "5/13/2024", "5/13/2024", 0, false, ""},       // no month 13
-      {"@d6", "", "1-2-2024", "12/2024", 2, true, DateNumber(2024, 12, 1)},
+      {"@d6", "", "31/02/2024", "31/02/2024", 0, false, ""},  // no 31 February
+      {"@d6", "", "5/13/2024", "5/13/2024", 0, false, ""},    // no month 13
+      {"@d6", "", "1-2-2024", "12", 6, false, ""},            // only the picture's separator
+      {"@d6", "", "12/3", "12/3", 0, false, ""},              // every field must be given
       {"@d6", "", "12/3/45678", "12/3/4567", 1, true, DateNumber(4567, 3, 12)},
       {"@d6", "", "1/2/3/4", "1/2/34", 1, true, DateNumber(2034, 2, 1)},
       {"@d6", "", "", "", 0, true, "0"},
       {"@d12", "", "20240229x", "20240229", 1, true, DateNumber(2024, 2, 29)},
       {"@d3", "", "Feb 29, 2024", "Feb 29, 2024", 0, true, DateNumber(2024, 2, 29)},
-      {"@d6", "", "Feb", "", 3, true, "0"},                      // no names in @d6
+      {"@d6", "", "Feb", "", 3, true, "0"},  // no names in @d6
       // Times.
       {"@t1", "", "13:05", "13:05", 0, true, std::to_string(MakeTime(13, 5, 0, 0))},
       {"@t1", "", "25:00", "25:00", 0, false, ""},
@@ -72,8 +74,20 @@ TEST(EntryEditor, TypingThroughPictures) {
     EXPECT_EQ(editor.Text(), c.shown);
     const EntryCommit commit = editor.Commit();
     EXPECT_EQ(commit.accepted, c.accepted);
-    if (c.accepted) EXPECT_EQ(commit.value, c.value);
+    if (c.accepted) {
+      EXPECT_EQ(commit.value, c.value);
+    }
   }
+}
+
+TEST(EntryEditor, ScientificValuesGoThroughThePicture) {
+  EntryEditor editor("@e12.3");
+  EXPECT_EQ(editor.TypeText("-1.5e3x"), 1);
+  EXPECT_EQ(editor.Text(), "-1.5e3");
+  const EntryCommit commit = editor.Commit();
+  ASSERT_TRUE(commit.accepted);
+  EXPECT_DOUBLE_EQ(std::strtod(commit.value.c_str(), nullptr), -1500.0);
+  EXPECT_EQ(editor.TypeText("e"), 1);  // one exponent only
 }
 
 TEST(EntryEditor, LoadSelectsEverythingUntilTheCursorMoves) {
@@ -95,7 +109,7 @@ TEST(EntryEditor, LoadSelectsEverythingUntilTheCursorMoves) {
 }
 
 TEST(EntryEditor, DeletingMayNotLeaveAnImpossibleNumber) {
-  EntryEditor editor("@n-7.2");  // four integer digits
+  EntryEditor editor("@n-8.2");  // four integer digits
   editor.TypeText("1234.56");
   EXPECT_EQ(editor.Text(), "1234.56");
   for (int i = 0; i < 2; ++i) EXPECT_EQ(editor.Key(kLeftKey), EntryKeyResult::kDone);
@@ -113,10 +127,11 @@ TEST(EntryEditor, PositionalEditingSkipsLiterals) {
   EXPECT_EQ(editor.Key(kBackspaceKey), EntryKeyResult::kDone);
   EXPECT_EQ(editor.Key(kBackspaceKey), EntryKeyResult::kDone);
   EXPECT_EQ(editor.Text(), "(555) 123-45  ");
+  EXPECT_EQ(editor.TypeText("89"), 0);
   EXPECT_EQ(editor.Key(kHomeKey), EntryKeyResult::kDone);
   EXPECT_EQ(editor.Type('9'), true);
-  EXPECT_EQ(editor.Text(), "(955) 123-45  ");
-  EXPECT_EQ(editor.Commit().value, "9551234500");
+  EXPECT_EQ(editor.Text(), "(955) 123-4589");
+  EXPECT_EQ(editor.Commit().value, "9551234589");
 }
 
 TEST(EntryEditor, AnInvalidPictureEditsPlainText) {

@@ -30,8 +30,7 @@ Place FromPixels(Place place) {
 }  // namespace
 
 ScriptedRuntime::ScriptedRuntime(const DefinitionRegistry* definitions)
-    : WindowRuntime(definitions),
-      failure_handler_([](const std::string& message) {
+    : WindowRuntime(definitions), failure_handler_([](const std::string& message) {
         std::cerr << "scripted runtime: " << message << '\n';
       }) {}
 
@@ -76,7 +75,9 @@ void ScriptedRuntime::QueueChooseTab(int sheet, int tab) {
 void ScriptedRuntime::QueueToggleCheck(int control) {
   actions_.push_back({.kind = Action::Kind::kToggleCheck, .control = control});
 }
-void ScriptedRuntime::QueueCloseWindow() { actions_.push_back({.kind = Action::Kind::kCloseWindow}); }
+void ScriptedRuntime::QueueCloseWindow() {
+  actions_.push_back({.kind = Action::Kind::kCloseWindow});
+}
 void ScriptedRuntime::QueueResize(int width, int height) {
   actions_.push_back({.kind = Action::Kind::kResize, .value = width, .value2 = height});
 }
@@ -96,7 +97,9 @@ void ScriptedRuntime::QueueExpectTitle(std::string title) {
   actions_.push_back({.kind = Action::Kind::kExpectTitle, .text = std::move(title)});
 }
 void ScriptedRuntime::QueueAnswer(int button_flag) { answers_.push_back(button_flag); }
-void ScriptedRuntime::QueueMenuChoice(int item_number) { menu_answers_.push_back({item_number, {}}); }
+void ScriptedRuntime::QueueMenuChoice(int item_number) {
+  menu_answers_.push_back({item_number, {}});
+}
 void ScriptedRuntime::QueueMenuChoice(std::string item_text) {
   menu_answers_.push_back({-1, std::move(item_text)});
 }
@@ -599,8 +602,7 @@ CursorKind ScriptedRuntime::SetCursor(CursorKind cursor) {
 int ScriptedRuntime::ShowMessageBox(const MessageBoxRequest& request) {
   ShownMessageBox shown{request, 0};
   const int offered = request.buttons == 0 ? kButtonOk : request.buttons;
-  const int fallback =
-      (offered & kButtonCancel) ? kButtonCancel : EffectiveDefaultButton(request);
+  const int fallback = (offered & kButtonCancel) ? kButtonCancel : EffectiveDefaultButton(request);
   if (stopped_) {
     shown.answer = fallback;
   } else if (answers_.empty()) {

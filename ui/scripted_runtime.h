@@ -128,8 +128,7 @@ class ScriptedRuntime : public WindowRuntime {
   Event Accept(WindowId window) override;
   void SkipDefault(WindowId window) override;
   void Post(WindowId window, int event, int control = 0) override;
-  int RegisterEventHandler(WindowId window, int event, int control,
-                           EventHandler handler) override;
+  int RegisterEventHandler(WindowId window, int event, int control, EventHandler handler) override;
   void UnregisterEventHandler(int handle) override;
   void SelectControl(WindowId window, int control) override;
   int FocusedControl(WindowId window) const override;
@@ -198,7 +197,32 @@ class ScriptedRuntime : public WindowRuntime {
  private:
   struct Control;
   struct Window;
-  struct Action;
+  struct Action {
+    enum class Kind {
+      kPress,
+      kType,
+      kTypeWithoutAccepting,
+      kClick,
+      kKey,
+      kScroll,
+      kThumbDrag,
+      kChooseTab,
+      kToggleCheck,
+      kCloseWindow,
+      kResize,
+      kSurfaceClick,
+      kTimerTicks,
+      kTimersUntilClosed,
+      kEvent,
+      kExpectTitle,
+    };
+    Kind kind = Kind::kPress;
+    int control = 0;
+    int value = 0;   // row, key, event, position, tab, count or width
+    int value2 = 0;  // mouse code or height
+    std::string text{};
+    WindowId window = 0;  // timer actions: the window they serve
+  };
   struct MenuAnswer {
     int number = 0;
     std::string text;

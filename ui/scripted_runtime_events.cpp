@@ -137,7 +137,10 @@ bool ScriptedRuntime::CommitEntry(Window&, Control& control) {
 
 void ScriptedRuntime::LeaveEntry(Window& window, Control& control, bool queue_event) {
   const bool stored = CommitEntry(window, control);
-  if (!stored) Beep();
+  if (!stored) {
+    Beep();
+    control.editor->SelectAll();
+  }
   if (queue_event) {
     window.posted.push_back({stored ? kEventAccepted : kEventRejected, control.definition.number});
   }
@@ -163,7 +166,8 @@ void ScriptedRuntime::MoveFocusByTab(Window& window, bool backwards) {
     const int index = ((backwards ? at - step : at + step) % count + count) % count;
     const Control& candidate = window.controls[index];
     if (IsFocusable(candidate.definition.type) && candidate.enabled &&
-        !candidate.definition.Has(kControlSkip) && IsVisible(window.id, candidate.definition.number)) {
+        !candidate.definition.Has(kControlSkip) &&
+        IsVisible(window.id, candidate.definition.number)) {
       MoveFocus(window, candidate.definition.number);
       return;
     }
@@ -382,10 +386,12 @@ void ScriptedRuntime::ActKey(Window& window, int control_number, int key_code) {
   }
   if (control && control->definition.type == ControlType::kList &&
       control->definition.Has(kControlImmediate)) {
-    static const std::pair<int, int> kScrollKeys[] = {
-        {kUpKey, kEventScrollUp},     {kDownKey, kEventScrollDown},
-        {kPgUpKey, kEventPageUp},     {kPgDnKey, kEventPageDown},
-        {kCtrlKey | kHomeKey, kEventScrollTop}, {kCtrlKey | kEndKey, kEventScrollBottom}};
+    static const std::pair<int, int> kScrollKeys[] = {{kUpKey, kEventScrollUp},
+                                                      {kDownKey, kEventScrollDown},
+                                                      {kPgUpKey, kEventPageUp},
+                                                      {kPgDnKey, kEventPageDown},
+                                                      {kCtrlKey | kHomeKey, kEventScrollTop},
+                                                      {kCtrlKey | kEndKey, kEventScrollBottom}};
     for (const auto& [key, event] : kScrollKeys) {
       if (key == key_code) {
         window.posted.push_back({event, control_number});
@@ -450,13 +456,26 @@ void ScriptedRuntime::ActScroll(Window& window, const Action& action) {
     row = std::max(1, (std::clamp(action.value, 0, 100) * rows + 99) / 100);
   } else {
     switch (action.value) {
-      case kEventScrollUp: row -= 1; break;
-      case kEventScrollDown: row += 1; break;
-      case kEventPageUp: row -= page; break;
-      case kEventPageDown: row += page; break;
-      case kEventScrollTop: row = 1; break;
-      case kEventScrollBottom: row = rows; break;
-      default: return;
+      case kEventScrollUp:
+        row -= 1;
+        break;
+      case kEventScrollDown:
+        row += 1;
+        break;
+      case kEventPageUp:
+        row -= page;
+        break;
+      case kEventPageDown:
+        row += page;
+        break;
+      case kEventScrollTop:
+        row = 1;
+        break;
+      case kEventScrollBottom:
+        row = rows;
+        break;
+      default:
+        return;
     }
   }
   list->selection = std::clamp(row, 1, rows);

@@ -78,33 +78,6 @@ struct ScriptedRuntime::Window {
   }
 };
 
-struct ScriptedRuntime::Action {
-  enum class Kind {
-    kPress,
-    kType,
-    kTypeWithoutAccepting,
-    kClick,
-    kKey,
-    kScroll,
-    kThumbDrag,
-    kChooseTab,
-    kToggleCheck,
-    kCloseWindow,
-    kResize,
-    kSurfaceClick,
-    kTimerTicks,
-    kTimersUntilClosed,
-    kEvent,
-    kExpectTitle,
-  };
-  Kind kind = Kind::kPress;
-  int control = 0;
-  int value = 0;   // row, key, event, position, tab, count or width
-  int value2 = 0;  // mouse code or height
-  std::string text{};
-  WindowId window = 0;  // timer actions: the window they serve
-};
-
 // Dialog units to the scripted runtime's pixels and back.
 inline constexpr int kScriptedPixelsPerUnit = 2;
 inline constexpr int kScriptedRowHeight = 10;
