@@ -407,6 +407,28 @@ bool IsValueRefCode(TypeCode code) {
          std::end(kAnyBufferCodes);
 }
 
+std::size_t ValueStorageSize(TypeCode code, std::size_t declared_size) {
+  switch (code) {
+    case TypeCode::kByte:
+      return 1;
+    case TypeCode::kShort:
+    case TypeCode::kUShort:
+      return 2;
+    case TypeCode::kDate:
+    case TypeCode::kTime:
+    case TypeCode::kLong:
+    case TypeCode::kULong:
+    case TypeCode::kSReal:
+    case TypeCode::kBFloat4:
+      return 4;
+    case TypeCode::kReal:
+    case TypeCode::kBFloat8:
+      return 8;
+    default:
+      return declared_size;
+  }
+}
+
 std::unique_ptr<ValueRef> MakeValueRef(TypeCode code, void* address, std::size_t size, int places) {
   if (!IsValueRefCode(code) || address == nullptr) return Unsupported();
   switch (code) {

@@ -90,4 +90,8 @@ std::unique_ptr<ValueRef> MakeValueRef(TypeCode code, void* address, std::size_t
 // Whether MakeValueRef handles `code`.
 bool IsValueRefCode(TypeCode code);
 
+// Bytes of storage a value of `code` occupies: the fixed size of BYTE, SHORT, USHORT, DATE, TIME,
+// LONG, ULONG, SREAL, REAL, BFLOAT4 and BFLOAT8, else `declared_size`.
+std::size_t ValueStorageSize(TypeCode code, std::size_t declared_size);
+
 }  // namespace ordilan
