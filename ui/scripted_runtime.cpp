@@ -155,7 +155,14 @@ WindowId ScriptedRuntime::OpenDefinition(const WindowDefinition& definition,
     if (Control* control = window->Find(variable.control)) control->use = variable.value;
   }
   for (const WindowBindings::List& list : bindings.lists) {
-    if (Control* control = window->Find(list.control)) control->rows = list.rows;
+    Control* control = window->Find(list.control);
+    if (control == nullptr) continue;
+    if (list.queue != nullptr) {
+      control->queue_rows = std::make_unique<QueueRows>(list.queue);
+      control->rows = control->queue_rows.get();
+    } else {
+      control->rows = list.rows;
+    }
   }
   for (Control& control : window->controls) {
     const ControlType type = control.definition.type;

@@ -6,7 +6,7 @@
 #include "runtime/dates.h"
 #include "runtime/value_ref.h"
 #include "ui/scripted_runtime.h"
-#include "ui/testing_record_rows.h"
+#include "runtime/queue.h"
 
 namespace ordilan {
 namespace {
@@ -50,7 +50,7 @@ RecordLayout PaymentLayout() {
 // The procedure: what any window procedure does with the contract.
 class PaymentsProcedure {
  public:
-  PaymentsProcedure(WindowRuntime& runtime, testing::RecordRows& rows)
+  PaymentsProcedure(WindowRuntime& runtime, Queue& rows)
       : runtime_(runtime),
         rows_(rows),
         amount_(MakeValueRef(TypeCode::kDecimal, amount_storage_, sizeof amount_storage_, 2)),
@@ -115,17 +115,18 @@ class PaymentsProcedure {
         {"Add Payment", "Add a payment of " + amount_->GetText() + "?", MessageIcon::kQuestion,
          kButtonYes | kButtonNo | kButtonCancel, kButtonYes});
     if (answer != kButtonYes) return;
-    auto fields = rows_.Append();
-    fields[0]->SetText("Payment " + std::to_string(rows_.RowCount()));
-    fields[1]->Assign(*amount_);
-    fields[2]->Assign(*due_);
-    runtime_.SetListSelection(window_, kList, rows_.RowCount());
+    rows_.ClearBuffer();
+    rows_.BufferField(0)->SetText("Payment " + std::to_string(rows_.Records() + 1));
+    rows_.BufferField(1)->Assign(*amount_);
+    rows_.BufferField(2)->Assign(*due_);
+    rows_.Append();
+    runtime_.SetListSelection(window_, kList, static_cast<int>(rows_.Records()));
     runtime_.Display(window_, kList);
   }
 
   void Scroll(int code) {
     scroll_events.push_back(code);
-    const int rows = rows_.RowCount();
+    const int rows = static_cast<int>(rows_.Records());
     int row = runtime_.ListSelection(window_, kList);
     if (code == kEventScrollDrag) {
       thumbs_seen.push_back(runtime_.ListThumb(window_, kList));
@@ -142,7 +143,7 @@ class PaymentsProcedure {
   }
 
   WindowRuntime& runtime_;
-  testing::RecordRows& rows_;
+  Queue& rows_;
   std::uint8_t amount_storage_[5] = {};
   std::int32_t due_storage_ = 0;
   std::unique_ptr<ValueRef> amount_;
@@ -155,7 +156,7 @@ TEST(ScriptedRuntimeSample, EverythingArrivesAsTheContractSays) {
   definitions.Add(PaymentsWindow());
   ScriptedRuntime runtime(&definitions);
   runtime.SetFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
-  testing::RecordRows rows(PaymentLayout());
+  Queue rows(PaymentLayout());
   PaymentsProcedure procedure(runtime, rows);
 
   runtime.QueueType(kAmount, "1234.5");

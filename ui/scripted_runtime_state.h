@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/queue_rows.h"
 #include "ui/scripted_runtime.h"
 
 namespace ordilan {
@@ -15,6 +16,7 @@ struct ScriptedRuntime::Control {
   ControlDefinition definition;
   ValueRef* use = nullptr;
   ListRows* rows = nullptr;
+  std::unique_ptr<QueueRows> queue_rows;  // when bound to a queue: `rows` points here
   std::string text;
   std::string tip;
   Place place;
