@@ -1,5 +1,6 @@
 #include "ui/entry_editor.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "runtime/char_tables.h"
@@ -128,7 +129,11 @@ EntryEditor::EntryEditor(std::string_view picture_text)
         return picture;
       }()) {}
 
-void EntryEditor::Load(std::string_view display_text) {
+void EntryEditor::Load(std::string_view shown) {
+  // A variable never written holds zero bytes; an entry shows them as blanks.
+  std::string display(shown);
+  std::replace(display.begin(), display.end(), '\0', ' ');
+  const std::string_view display_text = display;
   if (positional_) {
     text_.assign(display_text.substr(0, positions_.size()));
     text_.resize(positions_.size(), ' ');

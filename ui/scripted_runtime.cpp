@@ -572,8 +572,8 @@ void ScriptedRuntime::SetWindowShape(WindowId window, const std::vector<Point>& 
 
 const std::vector<Point>& ScriptedRuntime::WindowShape(WindowId window) const {
   static const std::vector<Point> kNone;
-  const Window* found = Find(window);
-  return found ? found->shape : kNone;
+  auto found = windows_.find(window);  // closed windows too: tests look after the loop
+  return found == windows_.end() ? kNone : found->second->shape;
 }
 
 void ScriptedRuntime::SetSurfaceMouseEvents(WindowId window, int first_event) {
@@ -585,8 +585,8 @@ void ScriptedRuntime::StartWindowDrag(WindowId window) {
 }
 
 bool ScriptedRuntime::WindowDragStarted(WindowId window) const {
-  const Window* found = Find(window);
-  return found && found->drag_started;
+  auto found = windows_.find(window);
+  return found != windows_.end() && found->second->drag_started;
 }
 
 void ScriptedRuntime::SetTimer(WindowId window, int hundredths) {

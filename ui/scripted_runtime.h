@@ -105,6 +105,7 @@ class ScriptedRuntime : public WindowRuntime {
   int Beeps() const { return beeps_; }
   CursorKind CurrentCursor() const { return cursor_; }
   std::optional<std::pair<int, std::string>> HaltedWith() const { return halt_; }
+  // These two answer for closed windows too.
   const std::vector<Point>& WindowShape(WindowId window) const;
   bool WindowDragStarted(WindowId window) const;
   // Rows the list shows (default: from its height); tests use small lists.

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "runtime/dates.h"
+#include "runtime/queue.h"
 #include "runtime/value_ref.h"
 #include "ui/scripted_runtime.h"
-#include "runtime/queue.h"
 
 namespace ordilan {
 namespace {
