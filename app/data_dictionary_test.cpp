@@ -22,6 +22,8 @@ TEST(DataDictionaryTest, FileDeclaration) {
   EXPECT_TRUE(data.HasAttribute(kFileCreate));
   EXPECT_TRUE(data.owner.empty());
   EXPECT_EQ(std::string(kDataFileName), "data");
+  EXPECT_TRUE(kDataCreate);
+  EXPECT_EQ(kDataLockRecover, 10);
   EXPECT_EQ(&DataRecordLayout(), &data.layout);
 }
 
