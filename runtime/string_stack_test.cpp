@@ -37,6 +37,14 @@ TEST(StringStackTest, PushPopAndTheFunctionsOnTheTop) {
   EXPECT_FALSE(stack.PopInto(*field_ref));  // empty: the variable stays as it was
   EXPECT_EQ(std::string(field, 4), "HELL");
   EXPECT_EQ(stack.PopText(), "");
+  std::uint8_t amount[3] = {};
+  auto amount_ref = MakeValueRef(TypeCode::kPDecimal, amount, sizeof amount, 2);
+  EXPECT_TRUE(stack.PushText("  -1.239"));
+  EXPECT_TRUE(amount_ref->PopString());  // a number from text, rounded to the field's places
+  EXPECT_EQ(amount_ref->GetText(), "-1.24");
+  EXPECT_TRUE(amount_ref->PushString());
+  EXPECT_EQ(stack.PopText(), "-1.24");
+  EXPECT_FALSE(amount_ref->PopString());
   EXPECT_FALSE(stack.ApplyToTop([](std::string_view s) { return std::string(s); }));
 }
 

@@ -9,6 +9,7 @@
 #include "runtime/dates.h"
 #include "runtime/error_state.h"
 #include "runtime/reals.h"
+#include "runtime/string_stack.h"
 #include "runtime/strings.h"
 
 namespace ordilan {
@@ -362,6 +363,10 @@ std::unique_ptr<ValueRef> Unsupported() {
 }
 
 }  // namespace
+
+bool ValueRef::PushString() const { return CurrentStringStack().PushValue(*this); }
+
+bool ValueRef::PopString() { return CurrentStringStack().PopInto(*this); }
 
 void ValueRef::Assign(const ValueRef& source) {
   const ValueFamily mine = Family();
