@@ -38,6 +38,7 @@ TEST_F(FileManagerTest, LazyOpenWaitsForFirstUseAndNestedOpensCloseOnce) {
 }
 
 TEST_F(FileManagerTest, UseBeforeOpenStopsTheProgram) {
+  runtime_.QueueAnswer(kButtonOk);
   EXPECT_EQ(parent_.Next(), kLevelFatal);
   ASSERT_EQ(BoxTitles(), std::vector<std::string>{"File Usage Error"});
   EXPECT_EQ(runtime_.MessageBoxesShown()[0].request.text,
@@ -51,6 +52,8 @@ TEST_F(FileManagerTest, UseBeforeOpenStopsTheProgram) {
 TEST_F(FileManagerTest, ReadOnlyFileOpensAfterAccessDeniedAndWritesFail) {
   driver_.disk["parent.tab"].read_only = true;
   parent_.LAZYOPEN = 0;
+  runtime_.QueueAnswer(kButtonOk);
+  runtime_.QueueAnswer(kButtonOk);
   EXPECT_EQ(parent_.Open(), kLevelBenign);
   EXPECT_EQ(BoxTitles(), std::vector<std::string>{"Access Denied"});
   EXPECT_EQ(runtime_.MessageBoxesShown()[0].request.text,
@@ -70,6 +73,7 @@ TEST_F(FileManagerTest, ReadOnlyFileOpensAfterAccessDeniedAndWritesFail) {
 TEST_F(FileManagerTest, DamagedKeysAreRebuiltAfterInvalidKeyNotice) {
   driver_.disk["parent.tab"].keys_damaged = true;
   parent_.LAZYOPEN = 0;
+  runtime_.QueueAnswer(kButtonOk);
   EXPECT_EQ(parent_.Open(), kLevelBenign);
   EXPECT_EQ(BoxTitles(), std::vector<std::string>{"Invalid Key"});
   EXPECT_EQ(runtime_.MessageBoxesShown()[0].request.text,
@@ -90,6 +94,7 @@ TEST_F(FileManagerTest, QuietOpenOfDamagedKeysRebuildsNothing) {
 TEST_F(FileManagerTest, FileThatCannotBeCreatedIsFatal) {
   driver_.create_fails = true;
   parent_.LAZYOPEN = 0;
+  runtime_.QueueAnswer(kButtonOk);
   EXPECT_EQ(parent_.Open(), kLevelFatal);
   EXPECT_EQ(BoxTitles(), std::vector<std::string>{"File Creation Error"});
   EXPECT_TRUE(runtime_.HaltedWith().has_value());
@@ -100,6 +105,7 @@ TEST_F(FileManagerTest, DuplicateKeyNamesTheKey) {
   parent_.Open();
   AddParent(1, "Acme");
   SetTextField(parent_file_, 2, "Other");
+  runtime_.QueueAnswer(kButtonOk);
   EXPECT_EQ(parent_.Insert(), kLevelNotify);
   ASSERT_EQ(BoxTitles(), std::vector<std::string>{"Duplicate Key Error"});
   EXPECT_EQ(runtime_.MessageBoxesShown()[0].request.text,
@@ -146,6 +152,8 @@ TEST_F(FileManagerTest, RecordChangedElsewhereShowsTheOtherVersion) {
   parent_.Open();
   AddParent(1, "Mine");
   const std::string position = parent_.Position();
+  runtime_.QueueAnswer(kButtonOk);
+  runtime_.QueueAnswer(kButtonOk);
   for (int mode : {1, 2}) {
     Watch(parent_file_);
     ASSERT_EQ(parent_.Refetch(position), kLevelBenign);

@@ -107,6 +107,7 @@ TEST_F(RelationManagerTest, CascadeDeletesGrandchildrenBeforeChildrenBeforeParen
 TEST_F(RelationManagerTest, RestrictRefusesAndRollsBack) {
   Relate(kRelationCascade, kRelationRestrict);  // children may go, grandchildren hold them
   ReadParent(1);
+  runtime_.QueueAnswer(kButtonOk);  // the restriction notice
   runtime_.QueueAnswer(kButtonNo);  // "Record Delete Error": do not try again
   EXPECT_EQ(parent_relations_.Delete(false), kLevelNotify);
   EXPECT_EQ(BoxTitles(), (std::vector<std::string>{"Referential Integrity Delete Error",
@@ -142,6 +143,7 @@ TEST_F(RelationManagerTest, RestrictedUpdateResetsLinkingFields) {
   Relate(kRelationRestrict, kRelationNone);
   ReadParent(1);
   SetLongField(parent_file_, 1, 9);
+  runtime_.QueueAnswer(kButtonOk);
   EXPECT_EQ(parent_relations_.Update(true), kLevelUser);
   EXPECT_EQ(BoxTitles(), std::vector<std::string>{"Referential Integrity Update Error"});
   EXPECT_EQ(GetLongField(parent_file_, 1), 1) << "linking field set back";
@@ -157,6 +159,7 @@ TEST_F(RelationManagerTest, UpdateFromFormAfterOtherStationShowsMessage7) {
   std::copy_n("theirs    ", 10, theirs.begin() + 4);
   driver_.ChangeBehindBack("parent.tab", 2, theirs);
   SetTextField(parent_file_, 2, "mine");
+  runtime_.QueueAnswer(kButtonOk);
   EXPECT_EQ(parent_relations_.Update(true), kLevelNotify);
   EXPECT_EQ(BoxTitles(), std::vector<std::string>{"Record Was Not Updated"});
   EXPECT_EQ(parent_.ThreadInfo().LASTERROR, 7);

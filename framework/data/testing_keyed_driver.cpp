@@ -234,6 +234,7 @@ std::int32_t KeyedMemoryDriver::Serve(OpCode op, FileDesc& file, DriverArgs args
         PostFileError(5, file);
         return 0;
       }
+      state->current = 0;  // the buffer is a new record, not the one read before
       if (failing_adds > 0) {
         --failing_adds;
         PostFileError(add_error, file);
