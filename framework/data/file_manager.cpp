@@ -162,10 +162,9 @@ void FileManager::SetError(std::uint16_t id) {
   ThreadInfo().LASTERROR = static_cast<std::uint8_t>(id);
 }
 
-Level FileManager::ThrowLast() {
-  ERRORS->SetFileName(FileName());
-  return ERRORS->HandleError(ThreadInfo().LASTERROR);
-}
+// The file named is the one the error manager was last given (by the usage check of the failing
+// operation), which for a referential error is the related file.
+Level FileManager::ThrowLast() { return ERRORS->HandleError(ThreadInfo().LASTERROR); }
 
 Level FileManager::Throw(std::uint16_t id) {
   SetError(id);

@@ -258,7 +258,7 @@ Level RelationManager::CascadeDelete(KeyDesc& key, std::vector<LinkingFieldPair>
       for (const LinkingFieldPair& pair : pairs) {
         ClearField(*pair.right_file->Field(pair.right_field), ME->BUFFER, 0);
       }
-      if (WriteChild() != kLevelBenign) {
+      if (WriteChild(true) != kLevelBenign) {
         result = kLevelNotify;
         break;
       }
@@ -303,7 +303,7 @@ void RelationManager::RestoreLinkingFields() {
   }
 }
 
-Level RelationManager::WriteChild() {
+Level RelationManager::WriteChild(bool show_errors) {
   // Refuse before writing when a restricting relation still has children, so that nothing is
   // written that would have to be taken back.
   for (RelationEntry& relation : *RELATIONS) {
@@ -319,8 +319,8 @@ Level RelationManager::WriteChild() {
         child.ME->QuietNext() == kLevelBenign && ChildStillLinked(relation.FIELDS);
     child.ME->PopFileState(state, true);
     if (has_children) {
-      ME->SetError(31);
-      ME->ThrowLast();
+      ME->SetError(31);  // names the child file, whose usage check ran last
+      if (show_errors) ME->ThrowLast();
       RestoreLinkingFields();
       return kLevelNotify;
     }
@@ -350,7 +350,7 @@ Level RelationManager::Update(bool from_form) {
     Close();
     return kLevelNotify;
   }
-  level = WriteChild();
+  level = WriteChild(false);
   if (level != kLevelBenign) {
     EndTransaction(false);
     FileThreadInfo& info = ME->ThreadInfo();
@@ -396,7 +396,7 @@ Level RelationManager::CascadeUpdate(std::vector<LinkingFieldPair>& pairs, KeyDe
         std::copy_n(left.begin(), std::min(left.size(), right.size()), right.begin());
       }
     }
-    if (WriteChild() != kLevelBenign) {
+    if (WriteChild(true) != kLevelBenign) {
       result = kLevelNotify;
       break;
     }

@@ -91,8 +91,9 @@ class RelationManager {
   Level DeleteAttempt();
   Level CascadeDeleteChildren();
   Level DeleteCurrent();
-  // Writes the current child record after its linking fields changed; applies its own rules.
-  Level WriteChild();
+  // Writes the current record after its linking fields changed and applies its own rules to its
+  // children. A refusal is shown at once when `show_errors`, else left for the caller to show.
+  Level WriteChild(bool show_errors);
   bool LinkingValuesChanged(const RelationEntry& relation) const;
   void RestoreLinkingFields();
   // Positions the child (this manager's file) at its first record linked to the parent's values.

@@ -113,7 +113,7 @@ TEST_F(RelationManagerTest, RestrictRefusesAndRollsBack) {
   EXPECT_EQ(BoxTitles(), (std::vector<std::string>{"Referential Integrity Delete Error",
                                                    "Record Delete Error"}));
   EXPECT_EQ(runtime_.MessageBoxesShown()[0].request.text,
-            "This record is referenced from the file child.tab. This record cannot be deleted "
+            "This record is referenced from the file grand.tab. This record cannot be deleted "
             "while these references exist.");
   EXPECT_EQ(Rows("parent.tab").size(), 2u);
   EXPECT_EQ(Rows("child.tab").size(), 3u) << "the transaction was rolled back";
@@ -146,6 +146,9 @@ TEST_F(RelationManagerTest, RestrictedUpdateResetsLinkingFields) {
   runtime_.QueueAnswer(kButtonOk);
   EXPECT_EQ(parent_relations_.Update(true), kLevelUser);
   EXPECT_EQ(BoxTitles(), std::vector<std::string>{"Referential Integrity Update Error"});
+  EXPECT_EQ(runtime_.MessageBoxesShown()[0].request.text,
+            "This record is referenced from the file child.tab. Linking field(s) have been "
+            "restricted from change and have been reset to original values.");
   EXPECT_EQ(GetLongField(parent_file_, 1), 1) << "linking field set back";
   EXPECT_EQ(Rows("parent.tab").front().first, 1) << "nothing written";
 }
