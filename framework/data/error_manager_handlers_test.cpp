@@ -73,7 +73,7 @@ class SilentFatal : public ErrorManager {
 TEST(ErrorHandlerSlotsTest, ProgramAndOtherLevelsReachFatalThroughTheSlot) {
   SilentFatal errors;
   errors.Init(nullptr);
-  std::string block = "\x02\x00";
+  std::string block("\x02\x00", 2);
   for (std::uint8_t id : {200, 201}) {
     block += static_cast<char>(id);
     block += '\0';
