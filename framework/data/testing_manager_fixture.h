@@ -7,7 +7,7 @@
 #include "framework/data/file_manager.h"
 #include "framework/data/relation_manager.h"
 #include "framework/data/testing_declarations.h"
-#include "framework/data/testing_keyed_driver.h"
+#include "testing/keyed_memory_driver.h"
 #include "ui/scripted_runtime.h"
 
 namespace ordilan::testing {

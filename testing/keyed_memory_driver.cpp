@@ -1,4 +1,4 @@
-#include "framework/data/testing_keyed_driver.h"
+#include "testing/keyed_memory_driver.h"
 
 #include <algorithm>
 #include <cctype>
