@@ -15,7 +15,12 @@
 namespace ordilan {
 
 inline constexpr std::size_t kDataRecordSize = 150;
-inline constexpr const char* kDataFileName = "data";  // the disk name the file manager is given
+// How DataFile is configured at start-up: the disk name it is given (FILENAMEVALUE), its CREATE
+// flag and LOCKRECOVER; the six keys are registered in key order with their `name` and no
+// auto-numbered component.
+inline constexpr const char* kDataFileName = "data";
+inline constexpr bool kDataCreate = true;
+inline constexpr int kDataLockRecover = 10;
 
 // Field numbers (key components and the update form's history refer to them).
 enum DataField : int {

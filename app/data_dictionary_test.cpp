@@ -21,7 +21,12 @@ TEST(DataDictionaryTest, FileDeclaration) {
   EXPECT_TRUE(data.memos.empty());
   EXPECT_TRUE(data.HasAttribute(kFileCreate));
   EXPECT_TRUE(data.owner.empty());
+  // DAT:PASSWORD is plain text: driver traces must never dump this file's records.
+  EXPECT_FALSE(data.HasAttribute(kFileAllowDetails));
+  EXPECT_FALSE(data.HasDriverOption("ALLOWDETAILS"));
   EXPECT_EQ(std::string(kDataFileName), "data");
+  EXPECT_TRUE(kDataCreate);
+  EXPECT_EQ(kDataLockRecover, 10);
   EXPECT_EQ(&DataRecordLayout(), &data.layout);
 }
 
