@@ -1,5 +1,5 @@
-// The environment file, and the same bytes as a host date format of the regional settings: any
-// bytes must give settings within their limits and character tables that keep their invariants.
+// The environment file and the host date formats of the regional settings: any bytes must give
+// settings within their limits and character tables that keep their invariants.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +9,6 @@
 
 #include "runtime/env_file.h"
 #include "runtime/intl_settings.h"
-#include "runtime/picture.h"
 
 namespace {
 
@@ -39,12 +38,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  // The same bytes as the host date format of the regional settings, as pictures convert it.
-  const std::string picture = ordilan::DateFormatFromHost(text.substr(0, 255));
-  Check(!picture.empty());
-  for (char c : picture) {
-    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    Check(!letter || std::string_view("DdMmYyN").find(c) != std::string_view::npos);
+  // The same bytes as a host date format (sShortDate / sLongDate are at most 255 characters).
+  const std::string_view format = text.substr(0, 255);
+  for (const std::string& picture :
+       {ordilan::ShortDateFormatFromHost(format), ordilan::LongDateFormatFromHost(format)}) {
+    Check(!picture.empty());
+    Check(picture.find_first_of("dy") != std::string::npos ||
+          picture.find('N') != std::string::npos ||
+          picture.find_first_of("mM") != std::string::npos);
+    for (char c : picture)
+      Check(!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) ||
+            std::string_view("DdMmYyN").find(c) != std::string_view::npos);
   }
   return 0;
 }

@@ -34,9 +34,7 @@ struct IntlSettings {
   std::string am_text = "AM";  // at most 2 characters each
   std::string pm_text = "PM";
 
-  // The host's regional settings as read (s1159 and s2359 cut to 2 characters). Pictures build
-  // their host date and time formats (date pictures 17 and 18, time pictures 7 and 8) from
-  // these (DateFormatFromHost and TimeFormatFromHost in picture.h).
+  // The host's regional settings as read (s1159 and s2359 cut to 2 characters).
   int time_24_hour = 0;        // iTime
   int hours_leading_zero = 1;  // iTLzero
   char time_separator = ':';   // sTime
@@ -44,6 +42,13 @@ struct IntlSettings {
   std::string host_pm_text = "PM";
   std::string host_short_date = "MM/dd/yy";                 // sShortDate
   std::string host_long_date = "ddd', 'MMMM' 'dd', 'yyyy";  // sLongDate
+
+  // The host formats in the letters of date and time pictures: date pictures 17 (short) and 18
+  // (long), time pictures 7 (hours and minutes) and 8 (with seconds).
+  std::string short_date_format = "mm/dd/yy";
+  std::string long_date_format = "NNNNNNNNN dd, yyyy";
+  std::string short_time_format = "hh:mm";
+  std::string long_time_format = "hh:mm:ss";
 
   bool oem_character_set = false;  // VELCHARSET=OEM
   CharTables char_tables = CharTables::Defaults();
@@ -62,8 +67,12 @@ IntlSources DefaultIntlSources();
 // The executable's path with its extension replaced by ".ENV" ("" when it cannot be found).
 std::string EnvironmentFilePath();
 
-// Applies section "intl" of a profile file to `settings`.
+// Applies section "intl" of a profile file to `settings` and rebuilds the four host formats.
 void ApplyHostRegionalSettings(const std::string& profile_file, IntlSettings& settings);
+// The picture letters for a host short date ("MM/dd/yy" -> "mm/dd/yy") and long date
+// ("dddd, MMMM d, yyyy" -> "NNNNNNNNN Dd, yyyy"); weekday names are left out.
+std::string ShortDateFormatFromHost(std::string_view host_format);
+std::string LongDateFormatFromHost(std::string_view host_format);
 
 // Reads all sources (posting error 2 for a missing environment file); installs nothing.
 IntlSettings ReadIntlSettings(const IntlSources& sources);

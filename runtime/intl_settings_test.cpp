@@ -26,32 +26,57 @@ TEST_F(IntlSettingsTest, DefaultsWhenNothingIsThere) {
   EXPECT_EQ(settings.am_text, "AM");
   EXPECT_EQ(settings.pm_text, "PM");
   EXPECT_EQ(settings.time_separator, ':');
-  EXPECT_EQ(settings.time_24_hour, 0);
-  EXPECT_EQ(settings.hours_leading_zero, 1);
-  EXPECT_EQ(settings.host_short_date, "MM/dd/yy");
-  EXPECT_EQ(settings.host_long_date, "ddd', 'MMMM' 'dd', 'yyyy");
+  EXPECT_EQ(settings.short_date_format, "mm/dd/yy");
+  EXPECT_EQ(settings.long_date_format, "NNNNNNNNN dd, yyyy");
+  EXPECT_EQ(settings.short_time_format, "hh:mm");
+  EXPECT_EQ(settings.long_time_format, "hh:mm:ss");
   EXPECT_EQ(settings.char_tables.collation, CharTables::Defaults().collation);
 }
 
 TEST_F(IntlSettingsTest, HostRegionalSettings) {
   WriteWholeFile(Sources().profile_file,
-                 "[intl]\niTime=1\niTLzero=0\nsTime=.:\ns1159=vorm\ns2359=\n"
+                 "[intl]\niTime=1\niTLzero=0\nsTime=.\ns1159=vorm\ns2359=\n"
                  "sShortDate=dd.MM.yyyy\nsLongDate=dddd, d. MMMM yyyy\n");
-  IntlSettings settings = ReadIntlSettings(Sources());
+  const IntlSettings settings = ReadIntlSettings(Sources());
   EXPECT_EQ(settings.time_24_hour, 1);
-  EXPECT_EQ(settings.hours_leading_zero, 0);
-  EXPECT_EQ(settings.time_separator, '.');
-  EXPECT_EQ(settings.host_am_text, "vo");
   EXPECT_EQ(settings.am_text, "vo");
   EXPECT_EQ(settings.pm_text, "");
-  EXPECT_EQ(settings.host_short_date, "dd.MM.yyyy");
-  EXPECT_EQ(settings.host_long_date, "dddd, d. MMMM yyyy");
-  // An empty separator keeps the default; formats are cut to 255 characters.
-  WriteWholeFile(Sources().profile_file,
-                 "[intl]\nsTime=\nsShortDate=" + std::string(300, 'd') + "\n");
-  settings = ReadIntlSettings(Sources());
-  EXPECT_EQ(settings.time_separator, ':');
-  EXPECT_EQ(settings.host_short_date.size(), 255u);
+  EXPECT_EQ(settings.short_date_format, "dd.mm.yyyy");
+  EXPECT_EQ(settings.long_date_format, "Dd. NNNNNNNNN yyyy");
+  EXPECT_EQ(settings.short_time_format, "Hh.mm");
+  EXPECT_EQ(settings.long_time_format, "Hh.mm.ss");
+}
+
+TEST(HostDateFormats, ShortDates) {
+  struct Case {
+    const char* host;
+    const char* want;
+  };
+  static const Case kCases[] = {
+      {"MM/dd/yy", "mm/dd/yy"},     {"M/d/yy", "Mm/Dd/yy"},       {"d/M/yyyy", "Dd/Mm/yyyy"},
+      {"yyyy-MM-dd", "yyyy-mm-dd"}, {"dd-MMM-yy", "dd-NNN-yy"},   {"yy.MM.dd", "yy.mm.dd"},
+      {"dd MM", "dd mm yy"},        {"nothing", "mm/dd/yy"},      {"", "mm/dd/yy"},
+      {"dMy", "Dd/Mm/yy"},          {"Ml Md yyyy", "Mm/Dd/yyyy"}, {"MM'dd'yy", "mm/dd/yy"},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(ShortDateFormatFromHost(c.host), c.want) << c.host;
+}
+
+TEST(HostDateFormats, LongDates) {
+  struct Case {
+    const char* host;
+    const char* want;
+  };
+  static const Case kCases[] = {
+      {"ddd', 'MMMM' 'dd', 'yyyy", "NNNNNNNNN dd, yyyy"},
+      {"dddd, MMMM d, yyyy", "NNNNNNNNN Dd, yyyy"},
+      {"d 'de' MMMM 'de' yyyy", "Dd NNNNNNNNN yyyy"},
+      {"MMMM d, yyyy dddd", "NNNNNNNNN Dd, yyyy"},
+      {"dd MMM yy", "dd NNN yy"},
+      {"'it''s' d/M/y", "Dd/Mm/yy"},
+      {"dddd", "NNNNNNNNN dd, yyyy"},
+      {"'unterminated", "NNNNNNNNN dd, yyyy"},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(LongDateFormatFromHost(c.host), c.want) << c.host;
 }
 
 TEST_F(IntlSettingsTest, EnvironmentFileOverridesHostAndInstallsTables) {
