@@ -12,43 +12,77 @@ ErrorState& CurrentErrorState() {
   return state;
 }
 
-std::string ErrorMessage(int code) {
-  std::string_view text = ErrorMessageTable(code);
-  if (text.empty()) return "Unknown Error Posted : " + std::to_string(code);
+namespace {
+
+// ERROR's form of a message text: leading blanks skipped, at most 79 characters.
+std::string ShownText(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  if (text.size() > 79) text = text.substr(0, 79);
+  if (text.size() > kErrorTextLimit) text = text.substr(0, kErrorTextLimit);
   return std::string(text);
 }
 
-int MapOsError(int errno_value) {
-  switch (errno_value) {
-    case ENOENT: return 2;
-    case ENOTDIR: return 3;
-    case EMFILE: case ENFILE: return 4;
-    case EACCES: case EPERM: return 5;
-    case ENOMEM: return 8;
-    case EROFS: return 19;
-    case EIO: return 31;
-    case ENOSPC: return 39;
-    case EEXIST: return 80;
-    case EINVAL: return 87;
-    case EAGAIN: return 33;  // a byte-range lock held by another open
-    default: return 31;
-  }
-}
-
-void PostError(int code, const void* file, std::string_view file_name) {
+void SetPosted(int code, std::string_view text, const void* file, std::string_view file_name,
+               int saved_errno) {
   ErrorState& state = CurrentErrorState();
-  const int saved_errno = errno;
   state.os_error = saved_errno == 0 ? 0 : MapOsError(saved_errno);
   if (code == 0) code = 300 + state.os_error;
   state.code = code;
-  state.text = ErrorMessage(code);
+  state.text = text.empty() ? ErrorMessage(code) : ShownText(text);
   while (!state.text.empty() && state.text.back() == ' ') state.text.pop_back();
   state.file = file;
   state.file_name = std::string(file_name);
   state.driver_code = 0;
   state.driver_text.clear();
+}
+
+}  // namespace
+
+std::string ErrorMessage(int code) {
+  const std::string_view text = ErrorMessageTable(code);
+  if (text.empty()) return "Unknown Error Posted : " + std::to_string(code);
+  return ShownText(text);
+}
+
+int MapOsError(int errno_value) {
+  switch (errno_value) {
+    case ENOENT:
+      return 2;
+    case ENOTDIR:
+      return 3;
+    case EMFILE:
+    case ENFILE:
+      return 4;
+    case EACCES:
+    case EPERM:
+      return 5;
+    case ENOMEM:
+      return 8;
+    case EROFS:
+      return 19;
+    case EIO:
+      return 31;
+    case ENOSPC:
+      return 39;
+    case EEXIST:
+      return 80;
+    case EINVAL:
+      return 87;
+    case EAGAIN:
+      return 33;  // a byte-range lock held by another open
+    default:
+      return 31;
+  }
+}
+
+void PostError(int code, const void* file, std::string_view file_name) {
+  const int saved_errno = errno;
+  SetPosted(code, {}, file, file_name, saved_errno);
+  errno = saved_errno;
+}
+
+void PostRuntimeError(int code, std::string_view text) {
+  const int saved_errno = errno;
+  SetPosted(code, text, nullptr, {}, saved_errno);
   errno = saved_errno;
 }
 

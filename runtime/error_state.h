@@ -3,10 +3,14 @@
 // one set per thread. File drivers and runtime operations post errors through PostError; callers
 // read them at once. Posting code 0 means "the operating system's last error": the code becomes
 // 300 plus that error's number in the host table (MapOsError turns a POSIX errno into it).
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace ordilan {
+
+// ERROR holds at most this many characters.
+inline constexpr std::size_t kErrorTextLimit = 79;
 
 struct ErrorState {
   int code = 0;                // ERRORCODE
@@ -24,6 +28,9 @@ ErrorState& CurrentErrorState();
 // The posting routine: saves the OS error (errno, mapped), turns code 0 into 300 + that number,
 // sets the code and its text, and ERRORFILE. Clears the driver code and text.
 void PostError(int code, const void* file = nullptr, std::string_view file_name = {});
+// Posts a runtime error whose text is given by the caller instead of the table (for example
+// 501 "String Stack Error"); otherwise as PostError, with no ERRORFILE.
+void PostRuntimeError(int code, std::string_view text);
 // Records the driver's own code and text beside the posted error (after PostError).
 void PostDriverError(int driver_code, std::string_view driver_text);
 // ERRORCODE 0, empty texts, no file.

@@ -1,0 +1,100 @@
+#pragma once
+// One page of the record tree in memory, and its stored form.
+//
+// A Page keeps its records in ascending header order. Each record is a byte string whose first
+// `header_length` bytes are its header (the sort key); on an index page each record is the
+// separator of one child and carries that child's page number. Record bytes live in one buffer
+// per page, appended as records arrive; removed records leave garbage that is squeezed out when it
+// outgrows the live bytes.
+//
+// EncodePage and DecodePage convert between a Page and its stored form (page header, child
+// references, record stream, optional packing, 0xB0 padding); the layout is in
+// docs/fwf_format.md. Decoding never reads outside the given bytes: damage is a Corrupt status.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "storage/fwf/format.h"
+#include "storage/fwf/status.h"
+
+namespace ordilan::fwf {
+
+// Unsigned byte-wise order of headers; a header that is a prefix of another sorts first.
+inline int CompareHeaders(std::string_view a, std::string_view b) { return a.compare(b); }
+
+class Page {
+ public:
+  struct Entry {
+    std::uint32_t offset;  // into bytes_
+    std::uint16_t length;
+    std::uint16_t header_length;
+  };
+
+  Page() = default;
+  explicit Page(std::uint8_t level) : level_(level) {}
+
+  std::uint8_t level() const { return level_; }
+  bool is_leaf() const { return level_ == 0; }
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+
+  std::string_view Record(std::size_t i) const {
+    return {reinterpret_cast<const char*>(bytes_.data()) + entries_[i].offset, entries_[i].length};
+  }
+  std::string_view Header(std::size_t i) const {
+    return Record(i).substr(0, entries_[i].header_length);
+  }
+  std::uint16_t HeaderLength(std::size_t i) const { return entries_[i].header_length; }
+  std::int64_t Child(std::size_t i) const { return children_[i]; }
+  void SetChild(std::size_t i, std::int64_t child) { children_[i] = child; }
+
+  // Index of the first record whose header is not below `header` (size() when none).
+  std::size_t LowerBound(std::string_view header) const;
+  // For an index page: the child to descend into for `header` (the greatest separator not above
+  // it, or the first child when all are above).
+  std::size_t ChildFor(std::string_view header) const;
+
+  void Insert(std::size_t at, std::string_view record, std::uint16_t header_length,
+              std::int64_t child = 0);
+  void Replace(std::size_t at, std::string_view record, std::uint16_t header_length);
+  void Erase(std::size_t at);
+  // Moves records [from, size()) to the end of `other` (same level).
+  void MoveTail(std::size_t from, Page* other);
+  // Takes every record of `other` (used when the root absorbs its only child).
+  void TakeAll(Page* other);
+
+  // The upper bound of the unpacked size: 13 + sum(length + 5), + 4 per record on an index page.
+  std::size_t SizeBound() const { return size_bound_; }
+  bool NeedsSplit() const;
+
+  // Live bytes plus garbage, for the cache's memory accounting.
+  std::size_t MemoryBytes() const {
+    return bytes_.capacity() + entries_.capacity() * sizeof(Entry);
+  }
+
+ private:
+  std::size_t RecordCost(std::size_t length) const { return length + 5 + (level_ > 0 ? 4 : 0); }
+  void Squeeze();
+
+  std::uint8_t level_ = 0;
+  std::vector<std::uint8_t> bytes_;
+  std::vector<Entry> entries_;
+  std::vector<std::int64_t> children_;  // index pages only, one per entry
+  std::size_t size_bound_ = kPageHeaderSize;
+  std::size_t garbage_ = 0;
+};
+
+// The stored form of `page` with HomeOffset `home_offset`, padded to its size class. Packing is
+// used when it saves at least one 256-byte unit. Corrupt(1659) or (1678) if the page does not fit.
+Status EncodePage(const Page& page, std::uint32_t home_offset, std::vector<std::uint8_t>* out);
+
+// Decodes a stored page of exactly `size` bytes (a multiple of 256 that is its size class).
+// Checks: StoredSize rounds to `size` (1477), the sizes fit together (3002), unpacking (522, 530)
+// and the record stream ends exactly at UnpackedSize (1602). Child numbers of an index page are
+// attached to its records.
+Status DecodePage(const std::uint8_t* in, std::size_t size, Page* page);
+
+// The record stream alone (shared prefixes, flag bits); used by EncodePage and by tests.
+void EncodeRecordStream(const Page& page, std::vector<std::uint8_t>* out);
+
+}  // namespace ordilan::fwf
