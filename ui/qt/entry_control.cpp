@@ -5,76 +5,145 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMouseEvent>
 
 #include "runtime/value_ref.h"
+#include "ui/bound_values.h"
+#include "ui/key_codes.h"
 #include "ui/qt/ansi_text.h"
-#include "ui/qt/value_text.h"
 
 namespace ordilan::qt {
 
-EntryControl::EntryControl(QWidget* parent) : QLineEdit(parent) {}
+EntryControl::EntryControl(QWidget* parent)
+    : QLineEdit(parent), editor_(std::make_unique<EntryEditor>(std::string_view("@s255"))) {}
 
 void EntryControl::SetPicture(std::string_view picture) {
-  CompilePicture(picture, picture_);
-  if (picture_.Valid() && picture_.display_width > 0) setMaxLength(picture_.display_width);
-  bool numeric = picture_.family == PictureFamily::kNumeric ||
-                 picture_.family == PictureFamily::kScientific;
-  setAlignment(numeric ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+  editor_ = std::make_unique<EntryEditor>(picture);
+  const CompiledPicture& compiled = editor_->Picture();
+  bool numeric =
+      compiled.family == PictureFamily::kNumeric || compiled.family == PictureFamily::kScientific;
+  setAlignment((numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+  ShowEditor();
 }
 
 void EntryControl::ShowValue() {
-  if (value_ == nullptr) return;
-  std::string shown = picture_.Valid() ? FormatValue(*value_, picture_) : value_->GetText();
-  bool text_like = !picture_.Valid() || picture_.family == PictureFamily::kString ||
-                   picture_.family == PictureFamily::kKeyIn;
-  QString text = AnsiToQString(text_like ? TrimRight(shown) : std::string_view(shown));
-  if (!text_like) text = text.trimmed();
-  setText(text);
-  setModified(false);
-}
-
-std::string EntryControl::AnsiText() const {
-  // Only convertible text ever gets in, so the conversion cannot fail here.
-  return QStringToAnsi(text()).value_or(std::string());
+  editor_->Load(value_ != nullptr ? FormatValue(*value_, editor_->Picture()) : std::string());
+  edited_ = false;
+  ShowEditor();
 }
 
 bool EntryControl::Store() {
-  if (value_ == nullptr) {
-    setModified(false);
-    return true;
-  }
-  if (!StoreDisplayText(AnsiText(), picture_, *value_)) return false;
-  setModified(false);
+  EntryCommit commit = editor_->Commit();
+  if (!commit.accepted) return false;
+  if (value_ != nullptr) value_->SetText(commit.value);
+  ShowValue();
   return true;
 }
 
-bool EntryControl::Acceptable(const QString& text) const {
-  return QStringToAnsi(text).has_value();
+void EntryControl::ShowEditor() {
+  QString text = AnsiToQString(editor_->Text());
+  if (QLineEdit::text() != text) setText(text);
+  if (editor_->AllSelected() && hasFocus()) {
+    selectAll();
+  } else {
+    setCursorPosition(static_cast<int>(editor_->Cursor()));
+  }
 }
 
-void EntryControl::Refuse() { QApplication::beep(); }
-
-void EntryControl::keyPressEvent(QKeyEvent* event) {
-  if (event->matches(QKeySequence::Paste)) {
-    if (!Acceptable(QApplication::clipboard()->text())) {
-      Refuse();
-      return;
-    }
-  } else if (!event->text().isEmpty() && event->text().at(0).isPrint() &&
-             !Acceptable(event->text())) {
-    Refuse();
+void EntryControl::TypeText(const QString& text) {
+  std::optional<std::string> ansi = QStringToAnsi(text);
+  if (!ansi) {
+    QApplication::beep();
     return;
   }
-  QLineEdit::keyPressEvent(event);
+  for (char c : *ansi) {
+    if (!editor_->Type(static_cast<unsigned char>(c))) {
+      QApplication::beep();
+      break;
+    }
+    edited_ = true;
+  }
+  ShowEditor();
+}
+
+void EntryControl::MoveEditorCursorTo(int position) {
+  if (editor_->Key(kHomeKey) == EntryKeyResult::kNotEditing) return;
+  std::size_t before = editor_->Cursor();
+  while (static_cast<int>(editor_->Cursor()) < position) {
+    editor_->Key(kRightKey);
+    if (editor_->Cursor() == before) break;  // no further input position
+    before = editor_->Cursor();
+  }
+  ShowEditor();
+}
+
+void EntryControl::keyPressEvent(QKeyEvent* event) {
+  if (isReadOnly()) {
+    QLineEdit::keyPressEvent(event);
+    return;
+  }
+  if (event->matches(QKeySequence::Paste)) {
+    TypeText(QApplication::clipboard()->text());
+    return;
+  }
+  const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+  int key_code = 0;
+  switch (event->key()) {
+    case Qt::Key_Backspace:
+      key_code = kBackspaceKey;
+      break;
+    case Qt::Key_Delete:
+      key_code = kDeleteKey;
+      break;
+    case Qt::Key_Left:
+      key_code = kLeftKey;
+      break;
+    case Qt::Key_Right:
+      key_code = kRightKey;
+      break;
+    case Qt::Key_Home:
+      key_code = kHomeKey;
+      break;
+    case Qt::Key_End:
+      key_code = kEndKey;
+      break;
+    default:
+      break;
+  }
+  if (key_code != 0 && plain) {
+    std::string before = editor_->Text();
+    EntryKeyResult result = editor_->Key(key_code);
+    if (result == EntryKeyResult::kRefused) QApplication::beep();
+    if (editor_->Text() != before) edited_ = true;
+    ShowEditor();
+    return;
+  }
+  QString text = event->text();
+  if (plain && !text.isEmpty() && text.at(0).isPrint()) {
+    TypeText(text);
+    return;
+  }
+  event->ignore();  // Tab, Enter and the rest belong to the window
 }
 
 void EntryControl::inputMethodEvent(QInputMethodEvent* event) {
-  if (!event->commitString().isEmpty() && !Acceptable(event->commitString())) {
-    Refuse();
-    event->accept();
-    return;
-  }
-  QLineEdit::inputMethodEvent(event);
+  if (!event->commitString().isEmpty()) TypeText(event->commitString());
+  event->accept();
 }
+
+void EntryControl::focusInEvent(QFocusEvent* event) {
+  QLineEdit::focusInEvent(event);
+  if (!edited_) editor_->Load(editor_->Text());  // a fresh visit starts with all selected
+  ShowEditor();
+}
+
+void EntryControl::mouseReleaseEvent(QMouseEvent* event) {
+  QLineEdit::mouseReleaseEvent(event);
+  MoveEditorCursorTo(cursorPosition());
+}
+
+void EntryControl::mouseDoubleClickEvent(QMouseEvent* event) { mouseReleaseEvent(event); }
+
+void EntryControl::mouseMoveEvent(QMouseEvent*) {}  // no drag selection: the editor has none
 
 }  // namespace ordilan::qt

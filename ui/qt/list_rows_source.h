@@ -1,17 +1,13 @@
 #pragma once
-// The rows of a bound queue (ListRows) as the list control shows them: every cell is its queue
-// field formatted through the column's picture, or the field's own picture when the column has
-// none, and converted to Unicode. Nothing is copied: the queue is read on every redisplay.
+// The rows of a bound queue (ListRows) as the list control shows them: each cell is its queue
+// field formatted through the column's picture (or the field's own) and converted to Unicode.
+// Nothing is kept beyond the row read last: the queue is read again on every redisplay.
+#include <string>
 #include <vector>
 
-#include "runtime/picture.h"
-#include "ui/list_format.h"
+#include "ui/bound_values.h"
 #include "ui/qt/font_resolver.h"
 #include "ui/qt/list_control.h"
-
-namespace ordilan {
-class ListRows;
-}
 
 namespace ordilan::qt {
 
@@ -21,11 +17,13 @@ class ListRowsSource : public ListRowSource {
 
   int RowCount() const override;
   QString CellText(int row, int column) const override;
+  void Refresh() override { cached_row_ = -1; }
 
  private:
   const ListRows* rows_;
-  std::vector<int> fields_;  // per column, 1-based
-  std::vector<CompiledPicture> pictures_;
+  ListColumns columns_;
+  mutable int cached_row_ = -1;
+  mutable std::vector<std::string> cached_cells_;
 };
 
 // The list control's columns for a parsed format, widths converted with the window's units.

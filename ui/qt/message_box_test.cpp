@@ -84,18 +84,18 @@ TEST_F(MessageBoxTest, EnterTakesTheDefaultAndEscapeTheCancellingButton) {
   };
   for (const Case& c : kCases) {
     AnswerWith({}, c.key);
-    int answer = ShowQtMessageBox(nullptr, {.caption = "t",
-                                            .text = "x",
-                                            .buttons = c.buttons,
-                                            .default_button = c.default_button});
+    int answer = ShowQtMessageBox(
+        nullptr,
+        {.caption = "t", .text = "x", .buttons = c.buttons, .default_button = c.default_button});
     EXPECT_EQ(answer, c.expected) << c.buttons << " key " << c.key;
   }
 }
 
 TEST_F(MessageBoxTest, CaptionOverridesReplaceTheStandardTexts) {
   AnswerWith(QStringLiteral("&Oui"));
-  int answer = ShowQtMessageBox(nullptr, {.caption = "c", .text = "t", .buttons = kButtonYes | kButtonNo},
-                                {"", "&Oui", "&Non"});
+  int answer =
+      ShowQtMessageBox(nullptr, {.caption = "c", .text = "t", .buttons = kButtonYes | kButtonNo},
+                       {"", "&Oui", "&Non"});
   EXPECT_EQ(answer, kButtonYes);
   EXPECT_EQ(seen_.captions, QStringList({QStringLiteral("&Oui"), QStringLiteral("&Non")}));
 }

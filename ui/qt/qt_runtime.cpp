@@ -98,8 +98,7 @@ void QtRuntime::Post(WindowId window, int event, int control) {
   if (QtWindow* w = Find(window)) w->Post(event, control);
 }
 
-int QtRuntime::RegisterEventHandler(WindowId window, int event, int control,
-                                    EventHandler handler) {
+int QtRuntime::RegisterEventHandler(WindowId window, int event, int control, EventHandler handler) {
   QtWindow* w = Find(window);
   if (w == nullptr) return 0;
   int handle = next_handler_++;
@@ -414,8 +413,10 @@ int QtRuntime::PopupMenu(WindowId window, std::string_view menu_text) {
 
 void QtRuntime::Halt(int exit_code, std::string_view message) {
   if (!message.empty()) {
-    ShowMessageBox({.caption = "Halt", .text = std::string(message),
-                    .icon = MessageIcon::kError, .buttons = kButtonOk});
+    ShowMessageBox({.caption = "Halt",
+                    .text = std::string(message),
+                    .icon = MessageIcon::kError,
+                    .buttons = kButtonOk});
   }
   Shutdown();
   std::exit(exit_code);

@@ -37,8 +37,7 @@ class QtRuntime : public WindowRuntime {
   Event Accept(WindowId window) override;
   void SkipDefault(WindowId window) override;
   void Post(WindowId window, int event, int control = 0) override;
-  int RegisterEventHandler(WindowId window, int event, int control,
-                           EventHandler handler) override;
+  int RegisterEventHandler(WindowId window, int event, int control, EventHandler handler) override;
   void UnregisterEventHandler(int handle) override;
 
   void SelectControl(WindowId window, int control) override;

@@ -11,12 +11,12 @@
 #include <QTabWidget>
 
 #include "runtime/value_ref.h"
+#include "ui/bound_values.h"
 #include "ui/qt/ansi_text.h"
 #include "ui/qt/entry_control.h"
 #include "ui/qt/image_loader.h"
 #include "ui/qt/list_control.h"
 #include "ui/qt/shaped_surface.h"
-#include "ui/qt/value_text.h"
 
 namespace ordilan::qt {
 namespace {
@@ -40,12 +40,10 @@ QtWindow::QtWindow(QtRuntime* runtime, WindowId id, const WindowDefinition& defi
       units_(font_) {
   Qt::WindowFlags flags = Qt::Window;
   if (definition_.flags & kWindowNoFrame) flags |= Qt::FramelessWindowHint;
-  if (!(definition_.flags & kWindowMaximizeBox)) flags |= Qt::CustomizeWindowHint |
-                                                          Qt::WindowTitleHint |
-                                                          Qt::WindowCloseButtonHint |
-                                                          ((definition_.flags & kWindowMinimizeBox)
-                                                               ? Qt::WindowMinimizeButtonHint
-                                                               : Qt::WindowType(0));
+  if (!(definition_.flags & kWindowMaximizeBox))
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+             ((definition_.flags & kWindowMinimizeBox) ? Qt::WindowMinimizeButtonHint
+                                                       : Qt::WindowType(0));
   top_ = new QWidget(opener != nullptr ? opener->top() : nullptr, flags);
   top_->setAttribute(Qt::WA_DeleteOnClose, false);
   if (opener != nullptr) {
@@ -56,14 +54,14 @@ QtWindow::QtWindow(QtRuntime* runtime, WindowId id, const WindowDefinition& defi
   }
   top_->setFont(font_);
   top_->setWindowTitle(AnsiToQString(definition_.title));
-  QSize size = units_.ToPixels(std::max(0, definition_.place.width),
-                               std::max(0, definition_.place.height));
+  QSize size =
+      units_.ToPixels(std::max(0, definition_.place.width), std::max(0, definition_.place.height));
   top_->resize(size);
   if (!(definition_.flags & kWindowResizable)) top_->setFixedSize(size);
   if (definition_.flags & kWindowCentered) {
     QWidget* over = opener != nullptr ? opener->top() : nullptr;
-    QRect area = over != nullptr ? over->geometry()
-                                 : QGuiApplication::primaryScreen()->availableGeometry();
+    QRect area =
+        over != nullptr ? over->geometry() : QGuiApplication::primaryScreen()->availableGeometry();
     top_->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
   } else {
     top_->move(units_.ToPixelsX(definition_.place.x), units_.ToPixelsY(definition_.place.y));
@@ -76,10 +74,9 @@ QtWindow::QtWindow(QtRuntime* runtime, WindowId id, const WindowDefinition& defi
   if ((definition_.flags & kWindowTimerAtOpen) && definition_.timer > 0) {
     SetTimer(definition_.timer);
   }
-  focus_connection_ = connect(qApp, &QApplication::focusChanged, this,
-                              [this](QWidget* old_widget, QWidget* new_widget) {
-                                OnFocusChanged(old_widget, new_widget);
-                              });
+  focus_connection_ = connect(
+      qApp, &QApplication::focusChanged, this,
+      [this](QWidget* old_widget, QWidget* new_widget) { OnFocusChanged(old_widget, new_widget); });
   queue_.Post({.event = kEventOpenWindow});
   queue_.Post({.event = kEventGainFocus});
   queue_.Post({.event = kEventSized});
@@ -274,8 +271,7 @@ void QtWindow::SetPlace(int control, const Place& place) {
                 place.width == kAutoSize ? kAutoSize : units_.ToUnitsX(place.width),
                 place.height == kAutoSize ? kAutoSize : units_.ToUnitsY(place.height)};
     QSize hint = c->widget->sizeHint();
-    c->widget->setGeometry(place.x, place.y,
-                           place.width == kAutoSize ? hint.width() : place.width,
+    c->widget->setGeometry(place.x, place.y, place.width == kAutoSize ? hint.width() : place.width,
                            place.height == kAutoSize ? hint.height() : place.height);
     return;
   }

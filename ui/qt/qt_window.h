@@ -23,9 +23,10 @@
 #include <vector>
 
 #include "ui/definitions.h"
-#include "ui/window_runtime.h"
 #include "ui/qt/event_queue.h"
 #include "ui/qt/font_resolver.h"
+#include "ui/qt/list_rows_source.h"
+#include "ui/window_runtime.h"
 
 class QTabWidget;
 
@@ -33,7 +34,6 @@ namespace ordilan::qt {
 
 class QtRuntime;
 class ListControl;
-class ListRowsSource;
 class EntryControl;
 class SurfaceMouseHook;
 
@@ -163,6 +163,8 @@ class QtWindow : public QObject {
   QtControl* CancelButton();
   void ShowIfDue();
   bool HandleKeyCode(int key_code, QtControl* focused);
+  // To the next (or previous) control in definition order that takes the focus.
+  void MoveFocus(QtControl* from, bool forward);
 
   QtRuntime* runtime_;
   WindowId id_;

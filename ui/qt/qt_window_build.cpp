@@ -99,15 +99,14 @@ void QtWindow::Build(const WindowBindings& bindings) {
     if (widget == nullptr) continue;
     if (!definition.font.name.empty() || definition.font.points > 0 ||
         definition.font.style != kFontRegular) {
-      widget->setFont(ResolveFont({.face = definition.font.name.empty()
-                                               ? std::string_view(definition_.font.name)
-                                               : std::string_view(definition.font.name),
-                                   .point_size = definition.font.points > 0
-                                                     ? definition.font.points
-                                                     : definition_.font.points,
-                                   .weight = (definition.font.style & kFontBold) ? 700 : 0,
-                                   .italic = (definition.font.style & kFontItalic) != 0,
-                                   .underline = (definition.font.style & kFontUnderline) != 0}));
+      widget->setFont(ResolveFont(
+          {.face = definition.font.name.empty() ? std::string_view(definition_.font.name)
+                                                : std::string_view(definition.font.name),
+           .point_size =
+               definition.font.points > 0 ? definition.font.points : definition_.font.points,
+           .weight = (definition.font.style & kFontBold) ? 700 : 0,
+           .italic = (definition.font.style & kFontItalic) != 0,
+           .underline = (definition.font.style & kFontUnderline) != 0}));
     }
     if (!added.tip.empty()) widget->setToolTip(AnsiToQString(added.tip));
     if (definition.Has(kControlDisabled)) widget->setEnabled(false);

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 
 #include "runtime/value_ref.h"
+#include "ui/bound_values.h"
 #include "ui/qt/ansi_text.h"
 #include "ui/qt/entry_control.h"
 #include "ui/qt/key_map.h"
@@ -17,7 +18,6 @@
 #include "ui/qt/qt_runtime.h"
 #include "ui/qt/qt_window.h"
 #include "ui/qt/shaped_surface.h"
-#include "ui/qt/value_text.h"
 
 namespace ordilan::qt {
 namespace {
@@ -210,7 +210,10 @@ std::optional<Event> QtWindow::NextAcceptAllEvent() {
   if (!accept_all_ || accept_all_completed_) return std::nullopt;
   while (accept_all_next_ < controls_.size()) {
     QtControl& control = *controls_[accept_all_next_++];
-    if (!IsEntryLike(control.type) || !control.widget || !control.widget->isEnabled()) continue;
+    if (!IsEntryLike(control.type) || !control.widget || !control.widget->isEnabled() ||
+        (control.flags & kControlReadOnly)) {
+      continue;
+    }
     if (!CommitEntry(control)) {
       accept_all_ = false;
       control.widget->setFocus(Qt::OtherFocusReason);
@@ -230,8 +233,7 @@ void QtWindow::StartAcceptAll() {
 
 bool QtWindow::CommitEntry(QtControl& control) {
   if (control.entry == nullptr) return true;
-  if ((control.flags & kControlRequired) && accept_all_ &&
-      QString::fromStdString(control.entry->AnsiText()).trimmed().isEmpty()) {
+  if ((control.flags & kControlRequired) && TrimBlanks(control.entry->AnsiText()).empty()) {
     return false;
   }
   return control.entry->Store();
@@ -239,7 +241,9 @@ bool QtWindow::CommitEntry(QtControl& control) {
 
 void QtWindow::LeaveEntry(QtControl& control) {
   if (control.entry == nullptr || !control.entry->edited() || control.entry->isReadOnly()) return;
-  Post(CommitEntry(control) ? kEventAccepted : kEventRejected, control.number);
+  bool stored = CommitEntry(control);
+  if (!stored) runtime_->Beep();
+  Post(stored ? kEventAccepted : kEventRejected, control.number);
 }
 
 void QtWindow::ShowIfDue() {
@@ -297,8 +301,8 @@ void QtWindow::Display(int control) {
     } else if (c->type == ControlType::kString) {
       CompiledPicture picture;
       CompilePicture(c->definition->picture, picture);
-      std::string shown = picture.Valid() ? FormatValue(*c->value, picture) : c->value->GetText();
-      static_cast<QLabel*>(c->widget.data())->setText(AnsiToQString(shown));
+      static_cast<QLabel*>(c->widget.data())
+          ->setText(AnsiToQString(TrimBlanks(FormatValue(*c->value, picture))));
     } else if (auto* bar = qobject_cast<QProgressBar*>(c->widget.data())) {
       bar->setValue(std::clamp(c->value->GetLong(), bar->minimum(), bar->maximum()));
     } else if (auto* check = qobject_cast<QCheckBox*>(c->widget.data())) {
@@ -365,9 +369,13 @@ bool QtWindow::HandleKeyCode(int key_code, QtControl* focused) {
     if (focused != nullptr) LeaveEntry(*focused);
     if (QtControl* button = DefaultButton()) {
       Post(kEventAccepted, button->number);
-    } else if (top_) {
-      top_->focusNextChild();
+    } else {
+      MoveFocus(focused, true);
     }
+    return true;
+  }
+  if ((key_code & ~kShiftKey) == kTabKey) {
+    MoveFocus(focused, (key_code & kShiftKey) == 0);  // leaving an entry stores it
     return true;
   }
   if (key_code == kEscKey) {
@@ -384,13 +392,23 @@ bool QtWindow::HandleKeyCode(int key_code, QtControl* focused) {
 void QtWindow::PressKey(int key_code) {
   if (closed_) return;
   QtControl* focused = ControlOfWidget(top_ ? top_->focusWidget() : nullptr);
-  if (HandleKeyCode(key_code, focused)) return;
-  if ((key_code & ~kShiftKey) == kTabKey && top_) {
-    if (focused != nullptr) LeaveEntry(*focused);
-    if (key_code & kShiftKey) {
-      top_->focusPreviousChild();
-    } else {
-      top_->focusNextChild();
+  HandleKeyCode(key_code, focused);
+}
+
+void QtWindow::MoveFocus(QtControl* from, bool forward) {
+  const int count = static_cast<int>(controls_.size());
+  if (count == 0) return;
+  int at = forward ? -1 : count;
+  for (int i = 0; i < count; ++i) {
+    if (controls_[static_cast<std::size_t>(i)].get() == from) at = i;
+  }
+  for (int step = 1; step <= count; ++step) {
+    int index = ((at + (forward ? step : -step)) % count + count) % count;
+    QtControl& candidate = *controls_[static_cast<std::size_t>(index)];
+    if (IsFocusable(candidate.type) && !(candidate.flags & kControlSkip) && candidate.widget &&
+        candidate.widget->isEnabled() && candidate.widget->isVisibleTo(top_)) {
+      candidate.widget->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      return;
     }
   }
 }
