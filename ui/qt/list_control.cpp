@@ -202,7 +202,10 @@ ListControl::ListControl(QWidget* parent) : QWidget(parent) {
   };
 }
 
-ListControl::~ListControl() = default;
+ListControl::~ListControl() {
+  // The view reads the columns while it is torn down; it must go before they do.
+  delete view_;
+}
 
 void ListControl::SetColumns(std::vector<ListColumnLayout> columns) {
   columns_ = std::move(columns);
