@@ -90,6 +90,35 @@ FileReplaceSteps& PosixFileReplaceSteps() {
   return steps;
 }
 
+int ReadFileContents(const std::string& path, std::string& contents) {
+  contents.clear();
+  int fd;
+  do {
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return EISDIR;
+  }
+  char buffer[8192];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int error = errno;
+      close(fd);
+      contents.clear();
+      return error;
+    }
+    if (got == 0) break;
+    contents.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(fd);
+  return 0;
+}
+
 bool ReplaceFileContents(const std::string& path, std::string_view contents,
                          FileReplaceSteps& steps) {
   if (path.empty()) return false;

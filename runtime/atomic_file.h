@@ -38,6 +38,10 @@ class FileReplaceSteps {
 // The POSIX steps, shared by every caller.
 FileReplaceSteps& PosixFileReplaceSteps();
 
+// Reads a whole regular file into `contents`: 0, or the errno of the failure (a directory or
+// other non-regular file gives EISDIR).
+[[nodiscard]] int ReadFileContents(const std::string& path, std::string& contents);
+
 // Replaces the contents of `path` as described above. The containing directory must exist.
 [[nodiscard]] bool ReplaceFileContents(const std::string& path, std::string_view contents,
                                        FileReplaceSteps& steps = PosixFileReplaceSteps());

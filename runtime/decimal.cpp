@@ -307,27 +307,29 @@ Decimal Decimal::Divide(const Decimal& other) const {
   result.negative_ = negative_ != other.negative_;
   // Both operands as integers scaled by 10^32; the quotient (this * 10^32) / other, scaled by
   // 10^32, is the result's cell array. The numerator has 96 digits: 32 zeros below this's cells.
-  constexpr int kNumeratorDigits = kCells + kUnit;
+  // The remainder stays below ten times the divisor, so only its cells up to one above the
+  // divisor's highest are ever non-zero; the loops stay within them.
+  const int divisor_high = other.HighestCell();
+  const int width = divisor_high + 2;                // remainder cells in use
   std::array<std::uint8_t, kCells + 1> remainder{};  // little-endian digits
   const auto remainder_at_least_divisor = [&] {
-    if (remainder[kCells] != 0) return true;
-    for (int i = kCells - 1; i >= 0; --i) {
+    for (int i = width - 1; i >= 0; --i) {
       const auto r = remainder[static_cast<std::size_t>(i)];
-      const auto d = other.cells_[static_cast<std::size_t>(i)];
+      const auto d = i < kCells ? other.cells_[static_cast<std::size_t>(i)] : std::uint8_t{0};
       if (r != d) return r > d;
     }
     return true;
   };
-  for (int n = kNumeratorDigits - 1; n >= 0; --n) {
-    // remainder = remainder * 10 + next numerator digit
-    for (int i = kCells; i > 0; --i) {
+  // Numerator digit n (weight 10^n) is this's cell n - 32; digits above this's highest are 0.
+  for (int n = HighestCell() + kUnit; n >= 0; --n) {
+    for (int i = width - 1; i > 0; --i) {
       remainder[static_cast<std::size_t>(i)] = remainder[static_cast<std::size_t>(i - 1)];
     }
     remainder[0] = n >= kUnit ? cells_[static_cast<std::size_t>(n - kUnit)] : 0;
     int digit = 0;
     while (remainder_at_least_divisor()) {
       int borrow = 0;
-      for (int i = 0; i <= kCells; ++i) {
+      for (int i = 0; i < width; ++i) {
         const int d = i < kCells ? other.cells_[static_cast<std::size_t>(i)] : 0;
         int value = remainder[static_cast<std::size_t>(i)] - d - borrow;
         borrow = value < 0 ? 1 : 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,9 @@ TEST(DecimalEngineTest, ArithmeticTable) {
       {"-1", '/', "8", "-0.125"},
       {"1", '/', "0.0001", "10000"},
       {"0", '/', "-7", "0"},
+      {"7", '/', "99999999999999999999999999999999", "0.00000000000000000000000000000007"},
+      {"0.00000000000000000000000000000001", '/', "0.00000000000000000000000000000001", "1"},
+      {"98765432109876543210.5", '/', "-2", "-49382716054938271605.25"},
   };
   DecimalEngine& engine = CurrentDecimalEngine();
   for (const auto& c : cases) {
@@ -200,6 +204,23 @@ TEST(DecimalEngineTest, BeyondThirtyTwoIntegerDigitsIsFlaggedAndWraps) {
   EXPECT_EQ(just_fits.ToText(), nines);
   // Rounding 32 nines and a half up has nowhere to go.
   EXPECT_TRUE(Decimal::FromText(nines + ".5").Round(0).Overflowed());
+}
+
+// Products of short operands are exact, so dividing them back must give the operand again.
+TEST(DecimalEngineTest, MultiplyThenDivideRoundTripsOnRandomOperands) {
+  std::mt19937_64 random(42);
+  for (int i = 0; i < 2000; ++i) {
+    const std::int64_t a_units =
+        static_cast<std::int64_t>(random() % 100000000000000) - 50000000000000;
+    const std::int64_t b_units = static_cast<std::int64_t>(random() % 2000000001) - 1000000000;
+    if (b_units == 0) continue;
+    const Decimal a = Decimal::FromInt64(a_units).Divide(Decimal::FromInt64(10000));
+    const Decimal b = Decimal::FromInt64(b_units).Divide(Decimal::FromInt64(100));
+    const Decimal product = a.Multiply(b);
+    ASSERT_FALSE(product.Overflowed());
+    ASSERT_EQ(product.Divide(b).Compare(a), 0) << a.ToText() << " * " << b.ToText();
+    ASSERT_EQ(product.Divide(a.IsZero() ? b : a).Compare(a.IsZero() ? a : b), 0);
+  }
 }
 
 TEST(DecimalEngineTest, DivisionByZero) {

@@ -1,6 +1,5 @@
 #include "runtime/profile.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,29 +29,8 @@ struct FileText {
 
 FileText ReadFileText(const std::string& path) {
   FileText result;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    result.readable = errno == ENOENT || errno == ENOTDIR;
-    return result;
-  }
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    return result;
-  }
-  char buffer[8192];
-  for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      close(fd);
-      return result;
-    }
-    if (got == 0) break;
-    result.text.append(buffer, static_cast<std::size_t>(got));
-  }
-  close(fd);
-  result.readable = true;
+  const int error = ReadFileContents(path, result.text);
+  result.readable = error == 0 || error == ENOENT || error == ENOTDIR;
   return result;
 }
 

@@ -176,8 +176,13 @@ int InStringPlain(std::string_view sub, std::string_view text, int step, int sta
   std::size_t first = 0, last = 0;
   if (!SearchBounds(sub, text, start, &first, &last)) return 0;
   const long long stride = step == 0 ? static_cast<long long>(sub.size()) : step;
-  for (long long position = static_cast<long long>(first);
-       position >= 0 && position <= static_cast<long long>(last); position += stride) {
+  long long position = static_cast<long long>(first);
+  const long long last_position = static_cast<long long>(last);
+  if (stride < 0 && position > last_position) {
+    // Searching backwards from where sub does not fit yet: the first tried position that fits.
+    position -= (position - last_position - stride - 1) / -stride * -stride;
+  }
+  for (; position >= 0 && position <= last_position; position += stride) {
     if (MatchesAt(sub, text, static_cast<std::size_t>(position))) {
       return static_cast<int>(position + 1);
     }

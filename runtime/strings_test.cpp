@@ -133,11 +133,12 @@ TEST(InStringTest, Cases) {
     const char* text;
     int step, start, result;
   } const cases[] = {
-      {"b", "abcabc", 1, 1, 2},   {"b", "abcabc", 1, 3, 5},  {"bc", "abcabc", 1, 1, 2},
-      {"", "abc", 1, 1, 0},       {"a", "abc", 1, 0, 0},     {"abcd", "abc", 1, 1, 0},
-      {"ab", "xxabab", 2, 1, 3},  {"ab", "xabab", 2, 1, 0},  {"ab", "xxabab", 0, 1, 3},
-      {"c", "abcabc", 1, 7, 0},   {"c", "abcabc", -1, 6, 6}, {"a", "abcabc", -3, 4, 4},
-      {"bc", "abcabc", -1, 4, 2}, {"z", "abc", 1, 1, 0},     {"c", "abc", 1, 3, 3},
+      {"b", "abcabc", 1, 1, 2},   {"b", "abcabc", 1, 3, 5},   {"bc", "abcabc", 1, 1, 2},
+      {"", "abc", 1, 1, 0},       {"a", "abc", 1, 0, 0},      {"abcd", "abc", 1, 1, 0},
+      {"ab", "xxabab", 2, 1, 3},  {"ab", "xabab", 2, 1, 0},   {"ab", "xxabab", 0, 1, 3},
+      {"c", "abcabc", 1, 7, 0},   {"c", "abcabc", -1, 6, 6},  {"a", "abcabc", -3, 4, 4},
+      {"bc", "abcabc", -1, 4, 2}, {"bc", "abcabc", -1, 6, 5}, {"ab", "abcabc", -2, 6, 4},
+      {"ab", "abcabc", -4, 6, 0}, {"z", "abc", 1, 1, 0},      {"c", "abc", 1, 3, 3},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(InString(c.sub, c.text, c.step, c.start), c.result)

@@ -6,9 +6,10 @@
 #include <cstring>
 #include <limits>
 
+#include "runtime/dates.h"
 #include "runtime/error_state.h"
 #include "runtime/reals.h"
-#include "runtime/stored_dates.h"
+#include "runtime/string_stack.h"
 #include "runtime/strings.h"
 
 namespace ordilan {
@@ -19,6 +20,17 @@ constexpr int kAnyBufferCodes[] = {15, 31, 42, 43, 45};
 std::int32_t SaturateToLong(std::int64_t value) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(
       value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+std::uint32_t LoadLittleEndian32(const void* bytes) {
+  const auto* b = static_cast<const std::uint8_t*>(bytes);
+  return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+         static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+}
+
+void StoreLittleEndian32(std::uint32_t value, void* bytes) {
+  auto* b = static_cast<std::uint8_t*>(bytes);
+  for (int i = 0; i < 4; ++i) b[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 int Sign(int value) { return (value > 0) - (value < 0); }
@@ -99,12 +111,10 @@ class DateRef final : public Leaf<DateRef, IntegerRef> {
   TypeCode Type() const override { return TypeCode::kDate; }
 
  protected:
-  std::int32_t Read() const override { return DateNumberFromStored(LoadLittleEndian32(Address())); }
-  void Write(std::int32_t value) override {
-    StoreLittleEndian32(StoredFromDateNumber(value), Address());
-  }
+  std::int32_t Read() const override { return DateFromPacked(LoadLittleEndian32(Address())); }
+  void Write(std::int32_t value) override { StoreLittleEndian32(PackDate(value), Address()); }
   std::int32_t Lowest() const override { return 0; }
-  std::int32_t Highest() const override { return kLastDateNumber; }
+  std::int32_t Highest() const override { return kLastDate; }
 };
 
 class TimeRef final : public Leaf<TimeRef, IntegerRef> {
@@ -113,12 +123,13 @@ class TimeRef final : public Leaf<TimeRef, IntegerRef> {
   TypeCode Type() const override { return TypeCode::kTime; }
 
  protected:
-  std::int32_t Read() const override { return TimeNumberFromStored(LoadLittleEndian32(Address())); }
-  void Write(std::int32_t value) override {
-    StoreLittleEndian32(StoredFromTimeNumber(value), Address());
+  // An impossible stored time reads as "no time".
+  std::int32_t Read() const override {
+    return std::max(0, TimeFromPacked(LoadLittleEndian32(Address())));
   }
+  void Write(std::int32_t value) override { StoreLittleEndian32(PackTime(value), Address()); }
   std::int32_t Lowest() const override { return 0; }
-  std::int32_t Highest() const override { return kLastTimeNumber; }
+  std::int32_t Highest() const override { return kLastTime; }
 };
 
 // --- real family --------------------------------------------------------------------------------
@@ -353,6 +364,10 @@ std::unique_ptr<ValueRef> Unsupported() {
 
 }  // namespace
 
+bool ValueRef::PushString() const { return CurrentStringStack().PushValue(*this); }
+
+bool ValueRef::PopString() { return CurrentStringStack().PopInto(*this); }
+
 void ValueRef::Assign(const ValueRef& source) {
   const ValueFamily mine = Family();
   const ValueFamily theirs = source.Family();
@@ -395,6 +410,28 @@ bool IsValueRefCode(TypeCode code) {
   }
   return std::find(std::begin(kAnyBufferCodes), std::end(kAnyBufferCodes), value) !=
          std::end(kAnyBufferCodes);
+}
+
+std::size_t ValueStorageSize(TypeCode code, std::size_t declared_size) {
+  switch (code) {
+    case TypeCode::kByte:
+      return 1;
+    case TypeCode::kShort:
+    case TypeCode::kUShort:
+      return 2;
+    case TypeCode::kDate:
+    case TypeCode::kTime:
+    case TypeCode::kLong:
+    case TypeCode::kULong:
+    case TypeCode::kSReal:
+    case TypeCode::kBFloat4:
+      return 4;
+    case TypeCode::kReal:
+    case TypeCode::kBFloat8:
+      return 8;
+    default:
+      return declared_size;
+  }
 }
 
 std::unique_ptr<ValueRef> MakeValueRef(TypeCode code, void* address, std::size_t size, int places) {

@@ -48,6 +48,8 @@ class ValueRef {
   // (STRING with its trailing blanks, CSTRING up to its zero byte, PSTRING its counted bytes).
   virtual std::string GetText() const = 0;
   void PushDecimal() const { CurrentDecimalEngine().Push(GetDecimal()); }
+  // Pushes the text form onto this thread's string stack; false when the stack is full.
+  bool PushString() const;
 
   virtual void SetLong(std::int32_t value) = 0;
   virtual void SetReal(double value) = 0;
@@ -55,6 +57,8 @@ class ValueRef {
   virtual void SetText(std::string_view text) = 0;
   // Assigns the top of the decimal engine (popping it).
   void PopDecimal() { SetDecimal(CurrentDecimalEngine().Pop()); }
+  // Assigns the top of the string stack (popping it); false, the value untouched, when empty.
+  bool PopString();
   virtual void Assign(const ValueRef& source);
 
   virtual void Clear(int direction = 0) = 0;
@@ -89,5 +93,9 @@ std::unique_ptr<ValueRef> MakeValueRef(TypeCode code, void* address, std::size_t
 
 // Whether MakeValueRef handles `code`.
 bool IsValueRefCode(TypeCode code);
+
+// Bytes of storage a value of `code` occupies: the fixed size of BYTE, SHORT, USHORT, DATE, TIME,
+// LONG, ULONG, SREAL, REAL, BFLOAT4 and BFLOAT8, else `declared_size`.
+std::size_t ValueStorageSize(TypeCode code, std::size_t declared_size);
 
 }  // namespace ordilan

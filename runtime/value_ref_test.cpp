@@ -173,6 +173,14 @@ TEST(IntegerFamilyTest, DateAndTimeReadAsNumbers) {
   EXPECT_EQ(time_ref->GetText(), "8640000");
   time_ref->SetLong(0);
   EXPECT_EQ(BytesOf(time, 4), (std::vector<std::uint8_t>(4, 0)));
+  const std::uint8_t impossible[4] = {0, 0, 60, 0};  // 60 minutes
+  std::memcpy(time, impossible, 4);
+  EXPECT_EQ(time_ref->GetLong(), 0);
+  const std::uint8_t no_such_day[4] = {31, 4, 2021 & 0xFF, 2021 >> 8};  // 31 April
+  std::memcpy(date, no_such_day, 4);
+  EXPECT_EQ(date_ref->GetLong(), 0);
+  date_ref->SetLong(2994627);  // beyond 31 December 9999
+  EXPECT_EQ(BytesOf(date, 4), (std::vector<std::uint8_t>(4, 0)));
 }
 
 TEST(IntegerFamilyTest, NarrowKindsKeepLowBitsAndRealsConvert) {

@@ -33,7 +33,9 @@ class FaultFile final : public File {
   IoStatus Flush() override {
     if (Dead()) return IoStatus{EIO};
     if (int error = owner_->NextOperation(); error != 0) return IoStatus{error};
-    if (IoStatus status = base_->Flush(); !status.ok()) return status;
+    if (owner_->sync_base_) {
+      if (IoStatus status = base_->Flush(); !status.ok()) return status;
+    }
     owner_->Flushed(path_);
     return IoStatus::Ok();
   }
@@ -144,7 +146,7 @@ bool FaultFileSystem::Restart(RestartMode mode, std::uint32_t seed) {
         }
       }
     }
-    restored &= file->Flush().ok();
+    if (sync_base_) restored &= file->Flush().ok();
   }
   unflushed_.clear();
   crashed_ = false;

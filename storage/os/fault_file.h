@@ -31,7 +31,10 @@ class FaultFileSystem final : public FileSystem {
  public:
   enum class RestartMode { kDropUnflushed, kKeepRandomSubset };
 
-  explicit FaultFileSystem(FileSystem* base) : base_(base) {}
+  // With `sync_base` false, flushes are only recorded, not passed to the base file system: the
+  // simulated disk is the only one that matters, and tests run faster.
+  explicit FaultFileSystem(FileSystem* base, bool sync_base = true)
+      : base_(base), sync_base_(sync_base) {}
 
   void ArmFailure(int nth, bool persistent);
   void ArmCrash(int nth);
@@ -72,6 +75,7 @@ class FaultFileSystem final : public FileSystem {
   void Flushed(const std::string& path) { unflushed_.erase(path); }
 
   FileSystem* base_;
+  bool sync_base_;
   int operations_ = 0;
   int fail_at_ = 0;
   bool fail_persistent_ = false;

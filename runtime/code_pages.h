@@ -1,0 +1,22 @@
+#pragma once
+// The two single-byte code pages the system meets: Windows-1252 ("ANSI"), the encoding of all text
+// inside the system, and code page 437 ("OEM"), in which old environment files may be written.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ordilan {
+
+// The Unicode character of a Windows-1252 byte (the five unassigned bytes map to the C1 controls
+// of the same number, as the host does).
+char32_t Windows1252ToUnicode(std::uint8_t byte);
+// The Windows-1252 byte of a Unicode character, if it has one.
+std::optional<std::uint8_t> UnicodeToWindows1252(char32_t character);
+
+// Code page 437 to Windows-1252: the same character where Windows-1252 has it, else the nearest
+// look-alike (box drawing becomes + - |, Greek letters their Latin neighbours).
+std::uint8_t OemToAnsi(std::uint8_t byte);
+std::string OemToAnsi(std::string_view text);
+
+}  // namespace ordilan

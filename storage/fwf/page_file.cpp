@@ -1,0 +1,90 @@
+#include "storage/fwf/page_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "storage/fwf/corruption.h"
+
+namespace ordilan::fwf {
+
+PageFile::PageFile(std::unique_ptr<os::File> file, std::string name, std::string_view owner)
+    : file_(std::move(file)), name_(std::move(name)) {
+  if (!owner.empty()) scrambler_.emplace(owner);
+}
+
+Status PageFile::ReadAt(std::uint64_t offset, std::uint8_t* data, std::size_t size,
+                        std::size_t* got) {
+  if (scrambler_ && (offset % kScrambleBlock != 0 || size % kScrambleBlock != 0)) {
+    return Status::Corrupt(kCheckUnalignedRead);
+  }
+  os::IoStatus io = file_->ReadAt(offset, data, size, got);
+  if (!io.ok()) return Status::Io(io.error);
+  if (scrambler_) {
+    const std::size_t whole = *got - *got % kScrambleBlock;
+    if (!scrambler_->Unscramble(offset, data, whole)) return Status::Io(EIO);
+    *got = whole;
+  }
+  return Status::Ok();
+}
+
+Status PageFile::Read(std::uint64_t offset, std::uint8_t* data, std::size_t size,
+                      std::size_t* read_bytes) {
+  auto mapped = mapping_.find(offset);
+  const std::uint64_t at = mapped == mapping_.end() ? offset : mapped->second;
+  std::size_t got = 0;
+  FWF_RETURN_IF_ERROR(ReadAt(at, data, size, &got));
+  if (read_bytes) {
+    *read_bytes = got;
+    return Status::Ok();
+  }
+  return got == size ? Status::Ok() : Status::Corrupt(kCheckShortPageRead);
+}
+
+Status PageFile::Write(std::uint64_t offset, const std::uint8_t* data, std::size_t size) {
+  const std::uint8_t* out = data;
+  if (scrambler_) {
+    if (offset % kScrambleBlock != 0 || size % kScrambleBlock != 0) {
+      return Status::Corrupt(kCheckUnalignedWrite);
+    }
+    scratch_.assign(data, data + size);
+    if (!scrambler_->Scramble(offset, scratch_.data(), size)) return Status::Io(EIO);
+    out = scratch_.data();
+  }
+  os::IoStatus io = file_->WriteAt(offset, out, size);
+  return io.ok() ? Status::Ok() : Status::Io(io.error);
+}
+
+Status PageFile::Flush() {
+  os::IoStatus io = file_->Flush();
+  return io.ok() ? Status::Ok() : Status::Io(io.error);
+}
+
+Status PageFile::Truncate(std::uint64_t size) {
+  os::IoStatus io = file_->Truncate(size);
+  return io.ok() ? Status::Ok() : Status::Io(io.error);
+}
+
+Status PageFile::Size(std::uint64_t* size) {
+  os::IoStatus io = file_->Size(size);
+  return io.ok() ? Status::Ok() : Status::Io(io.error);
+}
+
+Status PageFile::ReadHeader(FileHeader* header, bool* empty) {
+  std::uint8_t bytes[kHeaderSize];
+  std::size_t got = 0;
+  FWF_RETURN_IF_ERROR(ReadAt(0, bytes, kHeaderSize, &got));
+  *empty = got < kHeaderSize;
+  if (*empty) {
+    *header = FileHeader{};
+    return Status::Ok();
+  }
+  return DecodeHeader(bytes, header);
+}
+
+Status PageFile::WriteHeader(std::uint64_t offset, const FileHeader& header) {
+  std::uint8_t bytes[kHeaderSize];
+  EncodeHeader(header, bytes);
+  return Write(offset, bytes, kHeaderSize);
+}
+
+}  // namespace ordilan::fwf

@@ -1,0 +1,62 @@
+#pragma once
+// Block I/O of one FWF file: whole pages and the header, through the operating-system layer,
+// scrambled when the file has an owner, and redirected to the shadow area while a recovery
+// mapping is active. The page store above decides what to read and write; this class only moves
+// bytes and reports short reads, failed writes and unaligned transfers.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "storage/fwf/format.h"
+#include "storage/fwf/scrambler.h"
+#include "storage/fwf/status.h"
+#include "storage/os/file.h"
+
+namespace ordilan::fwf {
+
+class PageFile {
+ public:
+  PageFile(std::unique_ptr<os::File> file, std::string name, std::string_view owner);
+
+  const std::string& name() const { return name_; }
+  os::File* file() { return file_.get(); }
+
+  // Reads `size` bytes at the home `offset`, or at its shadow position under a mapping. A short
+  // read is Corrupt(2172) unless `short_ok`, in which case *read_bytes tells what arrived.
+  Status Read(std::uint64_t offset, std::uint8_t* data, std::size_t size,
+              std::size_t* read_bytes = nullptr);
+  // Reads at `offset` exactly (never redirected); *read_bytes tells what arrived.
+  Status ReadRaw(std::uint64_t offset, std::uint8_t* data, std::size_t size,
+                 std::size_t* read_bytes) {
+    return ReadAt(offset, data, size, read_bytes);
+  }
+  // Writes at `offset` exactly (never redirected).
+  Status Write(std::uint64_t offset, const std::uint8_t* data, std::size_t size);
+  Status Flush();
+  Status Truncate(std::uint64_t size);
+  Status Size(std::uint64_t* size);
+
+  // The header at offset 0; *empty is set when the file is shorter than a header.
+  Status ReadHeader(FileHeader* header, bool* empty);
+  Status WriteHeader(std::uint64_t offset, const FileHeader& header);
+
+  // Recovery mapping: reads of `home` come from `shadow` while it is set.
+  void Map(std::uint64_t home, std::uint64_t shadow) { mapping_[home] = shadow; }
+  void ClearMapping() { mapping_.clear(); }
+  bool HasMapping() const { return !mapping_.empty(); }
+  const std::unordered_map<std::uint64_t, std::uint64_t>& mapping() const { return mapping_; }
+
+ private:
+  Status ReadAt(std::uint64_t offset, std::uint8_t* data, std::size_t size, std::size_t* got);
+
+  std::unique_ptr<os::File> file_;
+  std::string name_;
+  std::optional<Scrambler> scrambler_;
+  std::unordered_map<std::uint64_t, std::uint64_t> mapping_;
+  std::vector<std::uint8_t> scratch_;
+};
+
+}  // namespace ordilan::fwf

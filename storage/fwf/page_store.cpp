@@ -1,0 +1,411 @@
+// The page store's cache and tree operations. Commit and recovery are in page_store_commit.cpp.
+#include "storage/fwf/page_store.h"
+
+#include <algorithm>
+
+#include "storage/fwf/corruption.h"
+#include "storage/fwf/records.h"
+
+namespace ordilan::fwf {
+
+PageStore::PageStore(std::unique_ptr<PageFile> file, const StoreOptions& options)
+    : file_(std::move(file)),
+      writable_(options.access != os::Access::kRead),
+      options_(options),
+      cache_limit_(options.cache_pages) {}
+
+PageStore::~PageStore() = default;
+
+Status PageStore::Open(os::FileSystem* fs, const std::string& path, const StoreOptions& options,
+                       std::unique_ptr<PageStore>* store) {
+  store->reset();
+  std::unique_ptr<os::File> os_file;
+  os::IoStatus io = fs->Open(path, options.access, options.sharing, options.disposition, &os_file);
+  if (!io.ok()) return Status::Io(io.error);
+  std::unique_ptr<PageStore> opened(
+      new PageStore(std::make_unique<PageFile>(std::move(os_file), path, options.owner), options));
+  FileHeader on_disk;
+  bool empty = false;
+  FWF_RETURN_IF_ERROR(opened->Report(opened->ReadHeaderFresh(&on_disk, &empty)));
+  if (empty && opened->writable_) {
+    FWF_RETURN_IF_ERROR(opened->file_->WriteHeader(0, on_disk));
+    FWF_RETURN_IF_ERROR(opened->file_->Flush());
+  }
+  if (on_disk.CommitInFlight()) {
+    FWF_RETURN_IF_ERROR(opened->Report(opened->Recover(on_disk)));
+  } else {
+    opened->header_ = opened->disk_header_ = on_disk;
+  }
+  opened->root_ = opened->header_.HasTree() ? opened->header_.root_page : kNoRoot;
+  opened->zones_ = ZoneMap(opened->header_.zone_start, opened->header_.zone_end);
+  *store = std::move(opened);
+  return Status::Ok();
+}
+
+Status PageStore::Report(Status status) {
+  if (status.Is(StatusKind::kCorrupt)) return ReportCorruption(status.number(), name());
+  return status;
+}
+
+// --- cache ---
+
+Status PageStore::Load(std::int64_t number, CachedPage** page) {
+  auto cached = cache_.find(number);
+  if (cached != cache_.end()) {
+    Touch(cached->second.get());
+    *page = cached->second.get();
+    return Status::Ok();
+  }
+  if (number < 0) return Status::Corrupt(kCheckTreeShape);
+  int size_class = 0;
+  FWF_RETURN_IF_ERROR(zones_.ZoneOf(number, &size_class));
+  std::vector<std::uint8_t> stored(static_cast<std::size_t>(size_class) * kUnit);
+  FWF_RETURN_IF_ERROR(file_->Read(PageOffset(number), stored.data(), stored.size()));
+  ++counters_.pages_read;
+  auto loaded = std::make_unique<CachedPage>();
+  FWF_RETURN_IF_ERROR(DecodePage(stored.data(), stored.size(), &loaded->page));
+  if (Get32(stored.data()) != PageOffset(number)) return Status::Corrupt(kCheckPageHome);
+  loaded->number = number;
+  loaded->stored_class = size_class;
+  *page = loaded.get();
+  cache_[number] = std::move(loaded);
+  Touch(*page);
+  return Status::Ok();
+}
+
+PageStore::CachedPage* PageStore::NewPage(std::uint8_t level) {
+  auto created = std::make_unique<CachedPage>();
+  created->number = next_temporary_--;
+  created->page = Page(level);
+  CachedPage* page = created.get();
+  cache_[page->number] = std::move(created);
+  MarkDirty(page);
+  return page;
+}
+
+void PageStore::MarkDirty(CachedPage* page) {
+  if (page->in_lru) {
+    lru_.erase(page->lru);
+    page->in_lru = false;
+  }
+  page->dirty = true;
+  dirty_[page->number] = page;
+  ++version_;
+}
+
+void PageStore::Touch(CachedPage* page) {
+  if (page->dirty) return;
+  if (page->in_lru) lru_.erase(page->lru);
+  lru_.push_front(page->number);
+  page->lru = lru_.begin();
+  page->in_lru = true;
+}
+
+void PageStore::Forget(CachedPage* page) {
+  if (page->stored_class > 0) freed_[page->number] = page->stored_class;
+  if (page->in_lru) lru_.erase(page->lru);
+  dirty_.erase(page->number);
+  cache_.erase(page->number);
+  ++version_;
+}
+
+void PageStore::TrimCache() {
+  while (lru_.size() > cache_limit_) {
+    cache_.erase(lru_.back());
+    lru_.pop_back();
+  }
+}
+
+void PageStore::DropCache() {
+  cache_.clear();
+  lru_.clear();
+  dirty_.clear();
+  freed_.clear();
+  ++version_;
+}
+
+// --- tree ---
+
+Status PageStore::EnsureRoot() {
+  if (root_ != kNoRoot) return Status::Ok();
+  CachedPage* root = NewPage(0);
+  root_ = root->number;
+  header_dirty_ = true;
+  return Status::Ok();
+}
+
+Status PageStore::Descend(std::string_view header, std::uint8_t to_level,
+                          std::vector<PathStep>* path) {
+  path->clear();
+  CachedPage* page = nullptr;
+  FWF_RETURN_IF_ERROR(Load(root_, &page));
+  for (;;) {
+    if (page->page.level() == to_level) {
+      path->push_back({page, page->page.is_leaf() ? page->page.LowerBound(header)
+                                                  : page->page.ChildFor(header)});
+      return Status::Ok();
+    }
+    if (page->page.level() < to_level || page->page.empty())
+      return Status::Corrupt(kCheckTreeShape);
+    const std::size_t index = page->page.ChildFor(header);
+    path->push_back({page, index});
+    const std::uint8_t level = page->page.level();
+    FWF_RETURN_IF_ERROR(Load(page->page.Child(index), &page));
+    if (page->page.level() + 1 != level) return Status::Corrupt(kCheckTreeShape);
+  }
+}
+
+Status PageStore::Get(std::string_view header, std::string* record) {
+  std::uint16_t header_length = 0;
+  Status status = Seek(header, SeekMode::kAtOrAfter, record, &header_length);
+  if (!status.ok()) return status;
+  if (std::string_view(*record).substr(0, header_length) != header) {
+    record->clear();
+    return Status::Of(StatusKind::kNotFound);
+  }
+  return Status::Ok();
+}
+
+Status PageStore::Seek(std::string_view header, SeekMode mode, std::string* record,
+                       std::uint16_t* header_length) {
+  if (root_ == kNoRoot) return Status::Of(StatusKind::kNotFound);
+  std::vector<PathStep> path;
+  Status status = Descend(header, 0, &path);
+  if (!status.ok()) return Report(status);
+  const Page* leaf = &path.back().page->page;
+  const bool forward = mode == SeekMode::kAtOrAfter || mode == SeekMode::kAfter;
+  // Position within the leaf: for forward modes the first candidate, for backward ones one past
+  // the last candidate.
+  std::size_t at = leaf->LowerBound(header);
+  if ((mode == SeekMode::kAfter || mode == SeekMode::kAtOrBefore) && at < leaf->size() &&
+      leaf->Header(at) == header) {
+    ++at;
+  }
+  // Step to a neighbouring leaf when the candidate lies outside this one.
+  while (forward ? at >= leaf->size() : at == 0) {
+    std::size_t depth = path.size() - 1;
+    for (;;) {
+      if (depth == 0) return Status::Of(StatusKind::kNotFound);
+      --depth;
+      const Page& parent = path[depth].page->page;
+      if (forward ? path[depth].index + 1 < parent.size() : path[depth].index > 0) break;
+    }
+    path.resize(depth + 1);
+    if (forward) {
+      ++path[depth].index;
+    } else {
+      --path[depth].index;
+    }
+    while (!path.back().page->page.is_leaf()) {
+      CachedPage* child = nullptr;
+      status = Load(path.back().page->page.Child(path.back().index), &child);
+      if (!status.ok()) return Report(status);
+      path.push_back({child, forward ? 0 : (child->page.empty() ? 0 : child->page.size() - 1)});
+    }
+    leaf = &path.back().page->page;
+    at = forward ? 0 : leaf->size();
+  }
+  const std::size_t index = forward ? at : at - 1;
+  record->assign(leaf->Record(index));
+  *header_length = leaf->HeaderLength(index);
+  TrimCache();
+  return Status::Ok();
+}
+
+Status PageStore::Put(std::string_view record, std::uint16_t header_length, PutMode mode) {
+  if (!writable_) return Status::Of(StatusKind::kReadOnly);
+  if (record.size() > kMaxRecordLength || header_length > record.size() || header_length == 0) {
+    return Report(Status::Corrupt(kCheckRecordTooLong));
+  }
+  const std::string_view header = record.substr(0, header_length);
+  FWF_RETURN_IF_ERROR(EnsureRoot());
+  std::vector<PathStep> path;
+  FWF_RETURN_IF_ERROR(Report(Descend(header, 0, &path)));
+  CachedPage* leaf = path.back().page;
+  const std::size_t at = path.back().index;
+  const bool exists = at < leaf->page.size() && leaf->page.Header(at) == header;
+  if (exists && mode == PutMode::kInsert) return Status::Of(StatusKind::kDuplicate);
+  if (!exists && mode == PutMode::kReplace) return Status::Of(StatusKind::kNotFound);
+  // A first child also takes records below its separator; lowering the separator keeps every
+  // separator at or below its whole subtree, so that a split of a first child cannot produce a
+  // separator below its left neighbour's.
+  for (std::size_t depth = 0; depth + 1 < path.size(); ++depth) {
+    CachedPage* parent = path[depth].page;
+    if (path[depth].index == 0 && header < parent->page.Header(0)) {
+      parent->page.Replace(0, header, header_length);
+      MarkDirty(parent);
+    }
+  }
+  if (exists) {
+    leaf->page.Replace(at, record, header_length);
+  } else {
+    leaf->page.Insert(at, record, header_length);
+  }
+  MarkDirty(leaf);
+  Status status = Report(SplitUpwards(path));
+  TrimCache();
+  return status;
+}
+
+// Splits the pages on `path` that meet the split condition, bottom-up. A page may need several
+// splits (one very long record among many short ones), so every page a split creates is checked
+// again before the parent is.
+Status PageStore::SplitUpwards(std::vector<PathStep>& path) {
+  std::size_t added = 0;
+  for (std::size_t depth = path.size(); depth-- > 1;) {
+    FWF_RETURN_IF_ERROR(SplitChildren(path[depth - 1].page, path[depth - 1].index, &added));
+  }
+  CachedPage* root = path.front().page;
+  while (root->page.NeedsSplit()) {
+    FWF_RETURN_IF_ERROR(SplitRoot(root));
+    for (std::size_t child = 0; child < root->page.size(); child += 1 + added) {
+      FWF_RETURN_IF_ERROR(SplitChildren(root, child, &added));
+    }
+  }
+  return Status::Ok();
+}
+
+// Splits the child at `index` of `parent` until it and the siblings split off it all fit;
+// *added tells how many siblings were inserted after it.
+Status PageStore::SplitChildren(CachedPage* parent, std::size_t index, std::size_t* added) {
+  *added = 0;
+  std::size_t end = index + 1;
+  while (index < end) {
+    CachedPage* child = nullptr;
+    FWF_RETURN_IF_ERROR(Load(parent->page.Child(index), &child));
+    if (!child->page.NeedsSplit()) {
+      ++index;
+      continue;
+    }
+    if (child->page.size() < 2) return Status::Corrupt(kCheckSplitTooFew);
+    CachedPage* sibling = NewPage(child->page.level());
+    child->page.MoveTail(child->page.size() / 2, &sibling->page);
+    const std::string_view separator = sibling->page.Header(0);
+    parent->page.Insert(index + 1, separator, static_cast<std::uint16_t>(separator.size()),
+                        sibling->number);
+    MarkDirty(child);
+    MarkDirty(parent);
+    ++end;
+    ++*added;
+  }
+  return Status::Ok();
+}
+
+// The root keeps its number: its records move into two new children and it becomes their parent.
+Status PageStore::SplitRoot(CachedPage* root) {
+  if (root->page.size() < 2) return Status::Corrupt(kCheckSplitTooFew);
+  const std::uint8_t level = root->page.level();
+  if (level == 0xFF) return Status::Corrupt(kCheckTreeShape);
+  CachedPage* left = NewPage(level);
+  CachedPage* right = NewPage(level);
+  root->page.MoveTail(root->page.size() / 2, &right->page);
+  root->page.MoveTail(0, &left->page);
+  root->page = Page(static_cast<std::uint8_t>(level + 1));
+  for (CachedPage* child : {left, right}) {
+    const std::string_view separator = child->page.Header(0);
+    root->page.Insert(root->page.size(), separator, static_cast<std::uint16_t>(separator.size()),
+                      child->number);
+  }
+  MarkDirty(root);
+  return Status::Ok();
+}
+
+Status PageStore::Erase(std::string_view header) {
+  if (!writable_) return Status::Of(StatusKind::kReadOnly);
+  if (root_ == kNoRoot) return Status::Of(StatusKind::kNotFound);
+  std::vector<PathStep> path;
+  FWF_RETURN_IF_ERROR(Report(Descend(header, 0, &path)));
+  CachedPage* leaf = path.back().page;
+  const std::size_t at = path.back().index;
+  if (at >= leaf->page.size() || leaf->page.Header(at) != header) {
+    return Status::Of(StatusKind::kNotFound);
+  }
+  leaf->page.Erase(at);
+  MarkDirty(leaf);
+  Status status = Report(RemoveEmptyLeaf(path));
+  TrimCache();
+  return status;
+}
+
+// Removes emptied pages from their parents, and lets the root absorb an only child.
+Status PageStore::RemoveEmptyLeaf(std::vector<PathStep>& path) {
+  for (std::size_t depth = path.size(); depth-- > 1;) {
+    CachedPage* page = path[depth].page;
+    if (!page->page.empty()) break;
+    CachedPage* parent = path[depth - 1].page;
+    parent->page.Erase(path[depth - 1].index);
+    MarkDirty(parent);
+    Forget(page);
+  }
+  CachedPage* root = path.front().page;
+  while (!root->page.is_leaf() && root->page.size() <= 1) {
+    if (root->page.empty()) {
+      root->page = Page(0);
+    } else {
+      CachedPage* child = nullptr;
+      FWF_RETURN_IF_ERROR(Load(root->page.Child(0), &child));
+      root->page.TakeAll(&child->page);
+      Forget(child);
+    }
+    MarkDirty(root);
+  }
+  return Status::Ok();
+}
+
+Status PageStore::IssueNumber(std::uint32_t* number) {
+  if (!writable_) return Status::Of(StatusKind::kReadOnly);
+  FWF_RETURN_IF_ERROR(Report(NextIssuedNumber(header_.last_issued_number, number)));
+  header_.last_issued_number = *number;
+  header_dirty_ = true;
+  return Status::Ok();
+}
+
+Status PageStore::CheckTree(std::uint64_t* records) {
+  *records = 0;
+  if (root_ == kNoRoot) return Status::Ok();
+  CachedPage* root = nullptr;
+  FWF_RETURN_IF_ERROR(Report(Load(root_, &root)));
+  Status status = Report(CheckPage(root, root->page.level(), {}, {}, records));
+  TrimCache();
+  return status;
+}
+
+// Records of `page` must ascend and lie in [low, high) (an empty `high` is unbounded): every
+// separator is at or below all records of its child's subtree.
+Status PageStore::CheckPage(CachedPage* page, std::uint8_t level, std::string_view low,
+                            std::string_view high, std::uint64_t* records) {
+  const Page& content = page->page;
+  if (content.level() != level) return Status::Corrupt(kCheckTreeShape);
+  if (content.empty() && page->number != root_) return Status::Corrupt(kCheckTreeShape);
+  for (std::size_t i = 0; i < content.size(); ++i) {
+    if (i > 0 && content.Header(i - 1) >= content.Header(i))
+      return Status::Corrupt(kCheckTreeShape);
+    if (!high.empty() && content.Header(i) >= high) return Status::Corrupt(kCheckTreeShape);
+    if (!low.empty() && content.Header(i) < low) return Status::Corrupt(kCheckTreeShape);
+  }
+  if (content.is_leaf()) {
+    *records += content.size();
+    return Status::Ok();
+  }
+  // Children are loaded one at a time and may be evicted, so copy the bounds first.
+  std::vector<std::string> separators;
+  std::vector<std::int64_t> children;
+  for (std::size_t i = 0; i < content.size(); ++i) {
+    separators.emplace_back(content.Header(i));
+    children.push_back(content.Child(i));
+  }
+  const std::string high_copy(high);
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    CachedPage* child = nullptr;
+    FWF_RETURN_IF_ERROR(Load(children[i], &child));
+    const std::string_view child_low = separators[i];
+    const std::string_view child_high =
+        i + 1 < separators.size() ? std::string_view(separators[i + 1]) : high_copy;
+    FWF_RETURN_IF_ERROR(
+        CheckPage(child, static_cast<std::uint8_t>(level - 1), child_low, child_high, records));
+    TrimCache();
+  }
+  return Status::Ok();
+}
+
+}  // namespace ordilan::fwf

@@ -1,0 +1,227 @@
+#pragma once
+// The FWF page store: one file's ordered record space, kept in a tree of pages in zones, changed
+// in memory and made durable by a two-phase commit through a shadow area.
+//
+// Records are byte strings with a header (the sort key); no two records share a header. Reads
+// (Get, Seek) see the store's own uncommitted changes. Changes stay in memory, pinned in the page
+// cache, until Commit (both phases) or Rollback. Clean pages are cached up to a configurable
+// number and then dropped least recently used first, so memory does not grow with the file.
+//
+// Ownership and threads: a PageStore owns its file. It is used by one thread at a time. Other
+// processes may share the file; the caller coordinates them with byte-range locks on file()
+// and calls Refresh at the start of each locked operation (change detection by ChangeCount).
+//
+// NOTES ON THE COMMIT
+//
+// Invariants, between public calls:
+//   1. The header at offset 0 and the pages it reaches form a complete tree (the committed state),
+//      or, after a crash in phase one, the header marks a shadow area (CommittedEnd != ShadowEnd)
+//      that holds a complete new state beside the intact old one.
+//   2. A page on disk is never overwritten while the header at offset 0 still reaches it, unless
+//      a durable shadow copy of the new contents is marked by that header.
+//   3. Dirty pages are never evicted; clean pages are the disk's pages at their slots.
+//
+// States and the functions that move between them:
+//
+//     CLEAN --(Put/Erase/IssueNumber)--> DIRTY --(CommitPhaseOne)--> SHADOWED
+//       ^                                  |                            |
+//       +---------(Rollback)---------------+     (CommitPhaseTwo) ------+--> CLEAN
+//       +---------(FinalizeBack: a multi-file commit failed)-----------+
+//
+// Phase one writes new pages beyond the old data end in place and every other changed page (and
+// the new header) into the shadow area, flushes, and then marks the shadow area in the header at
+// offset 0 and flushes again. Phase two copies the shadowed pages home, flushes, and writes the
+// final header, then flushes. Recovery (Open, Refresh) finds a marked shadow area, asks the
+// decision callback whether the commit stands, and either copies it home or drops it.
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "storage/fwf/format.h"
+#include "storage/fwf/page.h"
+#include "storage/fwf/page_file.h"
+#include "storage/fwf/status.h"
+#include "storage/fwf/zones.h"
+#include "storage/os/file.h"
+
+namespace ordilan::fwf {
+
+class PageStore;
+
+// Called during recovery with the store showing the interrupted commit's new state (read-only);
+// returns true when that commit stands.
+using RecoveryDecision = std::function<bool(PageStore& new_state)>;
+
+struct StoreOptions {
+  os::Access access = os::Access::kReadWrite;
+  os::Sharing sharing = os::Sharing::kDenyNone;
+  os::Disposition disposition = os::Disposition::kOpenExisting;
+  std::string owner;              // non-empty: the file is scrambled with this owner string
+  std::size_t cache_pages = 256;  // clean pages kept in memory
+  RecoveryDecision decide;        // empty: an interrupted commit always stands
+};
+
+inline constexpr std::size_t kDefaultCachePages = 256;
+
+enum class SeekMode {
+  kAtOrAfter,   // first record whose header is >= the given one
+  kAfter,       // first record whose header is > the given one
+  kAtOrBefore,  // last record whose header is <= the given one
+  kBefore,      // last record whose header is < the given one
+};
+
+enum class PutMode { kInsert, kReplace, kUpsert };
+
+struct StoreCounters {
+  std::uint64_t pages_read = 0;
+  std::uint64_t pages_written = 0;  // page and header blocks, shadow copies included
+  std::uint64_t bytes_written = 0;
+  std::uint64_t flushes = 0;
+};
+
+class PageStore {
+ public:
+  // Opens (or creates, as options.disposition says) the file at `path`. A new or empty file gets
+  // a fresh header, written at once when the store may write. An interrupted commit is recovered.
+  static Status Open(os::FileSystem* fs, const std::string& path, const StoreOptions& options,
+                     std::unique_ptr<PageStore>* store);
+  ~PageStore();
+  PageStore(const PageStore&) = delete;
+  PageStore& operator=(const PageStore&) = delete;
+
+  // --- records ---
+  // The whole record whose header equals `header`; kNotFound when none.
+  Status Get(std::string_view header, std::string* record);
+  // The record nearest `header` as `mode` says; kNotFound when there is none that way.
+  Status Seek(std::string_view header, SeekMode mode, std::string* record,
+              std::uint16_t* header_length);
+  // Records longer than kMaxRecordLength are Corrupt(824). kInsert fails with kDuplicate when the
+  // header exists, kReplace with kNotFound when it does not.
+  Status Put(std::string_view record, std::uint16_t header_length, PutMode mode);
+  Status Erase(std::string_view header);  // kNotFound when absent
+
+  // LastIssuedNumber + 1, kept in the header (Corrupt(1173) at the end of the number space).
+  Status IssueNumber(std::uint32_t* number);
+  std::uint32_t last_issued_number() const { return header_.last_issued_number; }
+
+  // --- commit ---
+  bool HasChanges() const { return header_dirty_ || !dirty_.empty() || !freed_.empty(); }
+  Status Commit();          // both phases
+  Status CommitPhaseOne();  // a no-op when nothing changed or the store is read-only
+  Status CommitPhaseTwo();
+  // Forgets every change since the last commit. After phase one (a transaction over several
+  // files failed) it first puts the old header back at offset 0 as a finished commit would.
+  Status Rollback();
+
+  // --- sharing ---
+  // Re-reads the header: recovers an interrupted commit, drops the cache when another process
+  // committed. kNotFwf when the header lost its magic. With uncommitted changes on a file another
+  // process changed, the changes are dropped and kBusy is returned.
+  Status Refresh();
+  os::File* file() { return file_->file(); }
+  const std::string& name() const { return file_->name(); }
+  bool writable() const { return writable_; }
+
+  // PACK: truncates the file to its data end (after a commit).
+  Status TruncateToDataEnd();
+
+  // --- inspection ---
+  const FileHeader& header() const { return header_; }
+  std::uint64_t DataEnd() const { return header_.DataEnd(); }
+  const StoreCounters& counters() const { return counters_; }
+  void set_cache_pages(std::size_t pages) { cache_limit_ = pages; }
+  std::size_t cached_pages() const { return cache_.size(); }
+  // Walks the whole tree: levels, record order within and across pages, separators. Returns the
+  // number of records through *records.
+  Status CheckTree(std::uint64_t* records);
+
+ private:
+  struct CachedPage {
+    std::int64_t number = 0;  // slot, or a temporary negative number until the commit
+    Page page;
+    bool dirty = false;
+    int stored_class = 0;  // class of its slot on disk; 0 for a page never stored
+    int new_class = 0;     // class of its encoding, found at the start of a commit
+    std::list<std::int64_t>::iterator lru;
+    bool in_lru = false;
+  };
+  struct PathStep {
+    CachedPage* page;
+    std::size_t index;
+  };
+
+  PageStore(std::unique_ptr<PageFile> file, const StoreOptions& options);
+
+  Status Report(Status status);  // escalates Corrupt to the corruption handler
+  Status Load(std::int64_t number, CachedPage** page);
+  CachedPage* NewPage(std::uint8_t level);
+  void MarkDirty(CachedPage* page);
+  void Forget(CachedPage* page);
+  void Touch(CachedPage* page);
+  void TrimCache();
+  void DropCache();
+
+  Status EnsureRoot();
+  Status Descend(std::string_view header, std::uint8_t to_level, std::vector<PathStep>* path);
+  Status SplitUpwards(std::vector<PathStep>& path);
+  Status SplitChildren(CachedPage* parent, std::size_t index, std::size_t* added);
+  Status SplitRoot(CachedPage* root);
+  Status RemoveEmptyLeaf(std::vector<PathStep>& path);
+  Status CheckPage(CachedPage* page, std::uint8_t level, std::string_view low,
+                   std::string_view high, std::uint64_t* records);
+
+  // Commit helpers (page_store_commit.cpp).
+  Status Renumber(CachedPage* page, std::int64_t number);
+  Status MovePage(std::int64_t from, std::int64_t to, int size_class);
+  Status AssignSlots();
+  Status WriteBlock(std::uint64_t offset, const std::vector<std::uint8_t>& block);
+  Status FlushFile();
+  Status WriteShadow();
+  void AdoptHeader(const FileHeader& header);
+  void DropChanges();
+  Status Recover(const FileHeader& on_disk);
+  Status Finalize(FileHeader header);
+  Status ReadHeaderFresh(FileHeader* header, bool* empty);
+
+  std::unique_ptr<PageFile> file_;
+  bool writable_;
+  StoreOptions options_;
+  std::size_t cache_limit_;
+
+  FileHeader header_;       // the current state, with uncommitted changes
+  FileHeader disk_header_;  // what offset 0 says the committed state is
+  bool header_dirty_ = false;
+  static constexpr std::int64_t kNoRoot = -1;
+  std::int64_t root_ = kNoRoot;  // root page number (temporary until the first commit)
+  ZoneMap zones_;
+
+  std::unordered_map<std::int64_t, std::unique_ptr<CachedPage>> cache_;
+  std::list<std::int64_t> lru_;  // clean pages, most recent first
+  std::map<std::int64_t, CachedPage*> dirty_;
+  std::map<std::int64_t, int> freed_;  // slots of removed pages -> their size class
+  std::int64_t next_temporary_ = -2;
+
+  // Between the phases of a commit.
+  enum class CommitStage {
+    kNone,         // no commit under way
+    kShadowing,    // phase one is writing; offset 0 still holds the old header
+    kMarked,       // the marker header was written at offset 0 (phase one done, or failing late)
+    kCopyingHome,  // phase two began: home slots may hold new pages
+  };
+  CommitStage stage_ = CommitStage::kNone;
+  std::optional<FileHeader> recovered_from_;  // an in-flight header a reader recovered in memory
+  std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> shadowed_blocks_;
+
+  std::uint64_t version_ = 0;  // bumped by every change of the cached tree
+
+  StoreCounters counters_;
+};
+
+}  // namespace ordilan::fwf

@@ -1,0 +1,331 @@
+// The page store's two-phase commit, recovery and change detection (see the notes in
+// page_store.h and docs/fwf_format.md, "Two-phase commit").
+#include <algorithm>
+
+#include "storage/fwf/corruption.h"
+#include "storage/fwf/page_store.h"
+
+namespace ordilan::fwf {
+
+Status PageStore::ReadHeaderFresh(FileHeader* header, bool* empty) {
+  return file_->ReadHeader(header, empty);
+}
+
+void PageStore::AdoptHeader(const FileHeader& header) {
+  header_ = header;
+  root_ = header_.HasTree() ? header_.root_page : kNoRoot;
+  zones_ = ZoneMap(header_.zone_start, header_.zone_end);
+}
+
+Status PageStore::WriteBlock(std::uint64_t offset, const std::vector<std::uint8_t>& block) {
+  FWF_RETURN_IF_ERROR(file_->Write(offset, block.data(), block.size()));
+  ++counters_.pages_written;
+  counters_.bytes_written += block.size();
+  return Status::Ok();
+}
+
+Status PageStore::FlushFile() {
+  ++counters_.flushes;
+  return file_->Flush();
+}
+
+// Gives `page` a new number and points its parent (or RootPage) at it.
+Status PageStore::Renumber(CachedPage* page, std::int64_t number) {
+  const std::int64_t old = page->number;
+  if (old == root_) {
+    root_ = number;
+  } else {
+    if (page->page.empty()) return Status::Corrupt(kCheckParentMissing);
+    std::vector<PathStep> path;
+    const std::string first(page->page.Header(0));
+    Status status = Descend(first, static_cast<std::uint8_t>(page->page.level() + 1), &path);
+    if (!status.ok()) {
+      return status.Is(StatusKind::kCorrupt) ? Status::Corrupt(kCheckParentMissing) : status;
+    }
+    CachedPage* parent = path.back().page;
+    if (parent->page.is_leaf()) return Status::Corrupt(kCheckParentNotIndex);
+    const std::size_t index = path.back().index;
+    if (parent->page.Child(index) != old) return Status::Corrupt(kCheckParentMissing);
+    parent->page.SetChild(index, number);
+    MarkDirty(parent);
+  }
+  auto node = std::move(cache_[old]);
+  cache_.erase(old);
+  dirty_.erase(old);
+  if (node->in_lru) {
+    lru_.erase(node->lru);
+    node->in_lru = false;
+  }
+  node->number = number;
+  cache_[number] = std::move(node);
+  MarkDirty(page);
+  return Status::Ok();
+}
+
+// The zone map's mover: the page in slot `from` now lives in slot `to`.
+Status PageStore::MovePage(std::int64_t from, std::int64_t to, int size_class) {
+  auto freed = freed_.find(from);
+  if (freed != freed_.end()) {
+    freed_.erase(freed);
+    freed_[to] = size_class;
+    return Status::Ok();
+  }
+  CachedPage* page = nullptr;
+  FWF_RETURN_IF_ERROR(Load(from, &page));
+  return Renumber(page, to);
+}
+
+Status PageStore::AssignSlots() {
+  const ZoneMap::Mover mover = [this](std::int64_t from, std::int64_t to, int size_class) {
+    return MovePage(from, to, size_class);
+  };
+  // Pages whose size class changed leave their slots like removed pages do.
+  std::vector<CachedPage*> changed;
+  for (const auto& [number, page] : dirty_) changed.push_back(page);
+  std::vector<std::uint8_t> image;
+  for (CachedPage* page : changed) {
+    FWF_RETURN_IF_ERROR(EncodePage(page->page, 0, &image));
+    page->new_class = static_cast<int>(image.size() / kUnit);
+    if (page->number >= 0 && page->new_class != page->stored_class) {
+      freed_[page->number] = page->stored_class;
+      page->stored_class = 0;
+      FWF_RETURN_IF_ERROR(Renumber(page, next_temporary_--));
+    }
+  }
+  while (!freed_.empty()) {
+    const auto [slot, size_class] = *freed_.begin();
+    freed_.erase(freed_.begin());
+    FWF_RETURN_IF_ERROR(zones_.Release(size_class, slot, mover));
+  }
+  std::vector<CachedPage*> unplaced;
+  for (const auto& [number, page] : dirty_) {
+    if (number < 0) unplaced.push_back(page);
+  }
+  for (CachedPage* page : unplaced) {
+    std::int64_t slot = 0;
+    FWF_RETURN_IF_ERROR(zones_.Allocate(page->new_class, mover, &slot));
+    FWF_RETURN_IF_ERROR(Renumber(page, slot));
+    page->stored_class = page->new_class;
+  }
+  FWF_RETURN_IF_ERROR(zones_.Compact(mover));
+  header_.zone_start = zones_.start();
+  header_.zone_end = zones_.end();
+  if (root_ >= 0) header_.root_page = static_cast<std::uint32_t>(root_);
+  return Status::Ok();
+}
+
+Status PageStore::CommitPhaseOne() {
+  if (stage_ == CommitStage::kMarked || stage_ == CommitStage::kCopyingHome) return Status::Ok();
+  if (!writable_ || !HasChanges()) return Status::Ok();
+  // A retry after a failed attempt assigns no new slots: every page already has its slot.
+  stage_ = CommitStage::kShadowing;
+  return Report(WriteShadow());
+}
+
+Status PageStore::WriteShadow() {
+  const FileHeader old = disk_header_;
+  const std::uint64_t old_end = old.DataEnd();
+  if (root_ == kNoRoot) FWF_RETURN_IF_ERROR(EnsureRoot());
+  FWF_RETURN_IF_ERROR(AssignSlots());
+  const std::uint64_t shadow_start = std::max<std::uint64_t>(header_.DataEnd(), old_end);
+  if (shadow_start + kMaxPageSize * dirty_.size() + kHeaderSize > 0xFFFFFFFFu) {
+    return Status::Io(EFBIG);
+  }
+  header_.committed_end = static_cast<std::uint32_t>(shadow_start);
+  header_.change_count = disk_header_.change_count + 1;
+
+  std::uint64_t shadow = shadow_start;
+  shadowed_blocks_.clear();
+  std::vector<std::uint8_t> image;
+  for (const auto& [number, page] : dirty_) {
+    const std::uint64_t home = PageOffset(number);
+    FWF_RETURN_IF_ERROR(EncodePage(page->page, static_cast<std::uint32_t>(home), &image));
+    if (static_cast<int>(image.size() / kUnit) != page->stored_class) {
+      return Status::Corrupt(kCheckPageSizeClass);
+    }
+    if (home < old_end) {
+      FWF_RETURN_IF_ERROR(WriteBlock(shadow, image));
+      shadowed_blocks_.emplace_back(home, image);
+      shadow += image.size();
+    } else {
+      FWF_RETURN_IF_ERROR(WriteBlock(home, image));
+    }
+  }
+  header_.shadow_end = static_cast<std::uint32_t>(shadow + kHeaderSize);
+  image.resize(kHeaderSize);
+  EncodeHeader(header_, image.data());
+  FWF_RETURN_IF_ERROR(WriteBlock(shadow, image));
+  FWF_RETURN_IF_ERROR(FlushFile());
+
+  FileHeader marker = old;
+  marker.committed_end = header_.committed_end;
+  marker.shadow_end = header_.shadow_end;
+  stage_ = CommitStage::kMarked;
+  FWF_RETURN_IF_ERROR(file_->WriteHeader(0, marker));
+  ++counters_.pages_written;
+  counters_.bytes_written += kHeaderSize;
+  return FlushFile();
+}
+
+Status PageStore::CommitPhaseTwo() {
+  if (stage_ != CommitStage::kMarked && stage_ != CommitStage::kCopyingHome) return Status::Ok();
+  stage_ = CommitStage::kCopyingHome;
+  for (const auto& [home, image] : shadowed_blocks_) {
+    FWF_RETURN_IF_ERROR(Report(WriteBlock(home, image)));
+  }
+  // The home copies must be durable before a header that no longer marks the shadow area.
+  FWF_RETURN_IF_ERROR(FlushFile());
+  FWF_RETURN_IF_ERROR(file_->WriteHeader(0, header_));
+  FWF_RETURN_IF_ERROR(Finalize(header_));
+  stage_ = CommitStage::kNone;
+  shadowed_blocks_.clear();
+  header_dirty_ = false;
+  for (auto& [number, page] : dirty_) {
+    page->dirty = false;
+    Touch(page);
+  }
+  dirty_.clear();
+  TrimCache();
+  return Status::Ok();
+}
+
+Status PageStore::Commit() {
+  FWF_RETURN_IF_ERROR(CommitPhaseOne());
+  return CommitPhaseTwo();
+}
+
+// Writes `header` at offset 0 as a finished commit leaves it: no shadow area, a new ChangeCount.
+Status PageStore::Finalize(FileHeader header) {
+  header.committed_end = header.shadow_end = static_cast<std::uint32_t>(header.DataEnd());
+  header.change_count += 1;
+  FWF_RETURN_IF_ERROR(file_->WriteHeader(0, header));
+  FWF_RETURN_IF_ERROR(FlushFile());
+  disk_header_ = header;
+  AdoptHeader(header);
+  return Status::Ok();
+}
+
+Status PageStore::Rollback() {
+  const CommitStage stage = stage_;
+  Status status;
+  if (stage == CommitStage::kMarked) {
+    status = Finalize(disk_header_);  // the old state is still whole at home
+  }
+  DropChanges();
+  if (stage == CommitStage::kCopyingHome) {
+    // Home slots may already hold new pages: only the shadow copy leads to a whole state, so the
+    // commit is completed from it, as recovery would.
+    FileHeader on_disk;
+    bool empty = false;
+    status = ReadHeaderFresh(&on_disk, &empty);
+    if (status.ok() && on_disk.CommitInFlight()) status = Recover(on_disk);
+  }
+  return Report(status);
+}
+
+void PageStore::DropChanges() {
+  DropCache();
+  header_dirty_ = false;
+  stage_ = CommitStage::kNone;
+  shadowed_blocks_.clear();
+  next_temporary_ = -2;
+  AdoptHeader(disk_header_);
+}
+
+Status PageStore::Recover(const FileHeader& on_disk) {
+  file_->ClearMapping();
+  DropCache();
+  FileHeader committed;
+  bool intact = on_disk.shadow_end > on_disk.committed_end;
+  bool have_header = false;
+  std::vector<std::uint8_t> block;
+  for (std::uint64_t pos = on_disk.committed_end; intact && pos < on_disk.shadow_end;) {
+    std::uint8_t head[kScrambleBlock];  // a whole scrambled block holds the page header
+    std::size_t got = 0;
+    intact = file_->ReadRaw(pos, head, sizeof head, &got).ok() && got == sizeof head;
+    if (!intact) break;
+    const std::uint32_t home = Get32(head);
+    const std::size_t length = static_cast<std::size_t>(SizeClassOf(Get16(head + 4))) * kUnit;
+    intact = length > 0 && length <= kMaxPageSize && pos + length <= on_disk.shadow_end &&
+             (home == 0 ? length == kHeaderSize : home >= kHeaderSize);
+    if (!intact) break;
+    block.resize(length);
+    intact = file_->ReadRaw(pos, block.data(), length, &got).ok() && got == length;
+    if (!intact) break;
+    if (home == 0) {
+      intact = DecodeHeader(block.data(), &committed).ok();
+      have_header = true;
+    } else {
+      file_->Map(home, pos);
+    }
+    pos += length;
+  }
+  intact = intact && have_header;
+
+  bool stands = false;
+  if (intact) {
+    AdoptHeader(committed);
+    stands = !options_.decide || options_.decide(*this);
+    DropCache();
+  }
+  recovered_from_ = on_disk;
+  if (!stands) {
+    file_->ClearMapping();
+    disk_header_ = on_disk;
+    if (!writable_) {
+      FileHeader old = on_disk;
+      old.committed_end = old.shadow_end = static_cast<std::uint32_t>(old.DataEnd());
+      disk_header_ = old;
+      AdoptHeader(old);
+      return Status::Ok();
+    }
+    return Finalize(on_disk);
+  }
+  if (!writable_) {
+    // A reader cannot repair the file; it reads the new state through the mapping.
+    committed.committed_end = committed.shadow_end =
+        static_cast<std::uint32_t>(committed.DataEnd());
+    disk_header_ = committed;
+    AdoptHeader(committed);
+    return Status::Ok();
+  }
+  for (const auto& [home, pos] : file_->mapping()) {
+    std::uint8_t head[kScrambleBlock];
+    std::size_t got = 0;
+    FWF_RETURN_IF_ERROR(file_->ReadRaw(pos, head, sizeof head, &got));
+    block.resize(static_cast<std::size_t>(SizeClassOf(Get16(head + 4))) * kUnit);
+    FWF_RETURN_IF_ERROR(file_->ReadRaw(pos, block.data(), block.size(), &got));
+    FWF_RETURN_IF_ERROR(WriteBlock(home, block));
+  }
+  FWF_RETURN_IF_ERROR(FlushFile());
+  file_->ClearMapping();
+  return Finalize(committed);
+}
+
+Status PageStore::Refresh() {
+  FileHeader on_disk;
+  bool empty = false;
+  FWF_RETURN_IF_ERROR(Report(ReadHeaderFresh(&on_disk, &empty)));
+  if (on_disk.CommitInFlight()) {
+    if (recovered_from_ && *recovered_from_ == on_disk) return Status::Ok();
+    const bool had_changes = HasChanges();
+    DropChanges();
+    FWF_RETURN_IF_ERROR(Report(Recover(on_disk)));
+    return had_changes ? Status::Of(StatusKind::kBusy) : Status::Ok();
+  }
+  recovered_from_.reset();
+  file_->ClearMapping();
+  if (on_disk == disk_header_) return Status::Ok();
+  const bool had_changes = HasChanges();
+  disk_header_ = on_disk;
+  DropChanges();
+  return had_changes ? Status::Of(StatusKind::kBusy) : Status::Ok();
+}
+
+Status PageStore::TruncateToDataEnd() {
+  if (!writable_) return Status::Of(StatusKind::kReadOnly);
+  FWF_RETURN_IF_ERROR(file_->Truncate(disk_header_.DataEnd()));
+  return FlushFile();
+}
+
+}  // namespace ordilan::fwf

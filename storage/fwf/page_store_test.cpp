@@ -1,0 +1,268 @@
+#include "storage/fwf/page_store.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "storage/fwf/records.h"
+#include "storage/fwf/testing_store.h"
+#include "storage/os/testing_temp_dir.h"
+
+namespace ordilan::fwf {
+namespace {
+
+class PageStoreTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<PageStore> OpenStore(StoreOptions options = {}) {
+    options.disposition = os::Disposition::kOpenOrCreate;
+    std::unique_ptr<PageStore> store;
+    Status status = PageStore::Open(os::DefaultFileSystem(), path_, options, &store);
+    EXPECT_TRUE(status.ok()) << status.ToString();
+    return store;
+  }
+
+  std::uint64_t FileSize() {
+    std::unique_ptr<os::File> file;
+    EXPECT_TRUE(os::DefaultFileSystem()
+                    ->Open(path_, os::Access::kRead, os::Sharing::kDenyNone,
+                           os::Disposition::kOpenExisting, &file)
+                    .ok());
+    std::uint64_t size = 0;
+    EXPECT_TRUE(file->Size(&size).ok());
+    return size;
+  }
+
+  void ExpectContents(PageStore& store, const StoreModel& model) {
+    StoreModel actual;
+    ASSERT_TRUE(ReadAll(store, &actual).ok());
+    EXPECT_EQ(actual, model);
+    std::uint64_t records = 0;
+    ASSERT_TRUE(store.CheckTree(&records).ok());
+    EXPECT_EQ(records, model.size());
+  }
+
+  CorruptionRecorder corruption_;
+  os::TempDir dir_;
+  std::string path_ = dir_.File("store.FWF");
+};
+
+TEST_F(PageStoreTest, AnEmptyFileIsItsHeaderAlone) {
+  auto store = OpenStore();
+  ASSERT_TRUE(store->Commit().ok());  // nothing changed: nothing written
+  store.reset();
+  EXPECT_EQ(FileSize(), 512u);
+  store = OpenStore();
+  EXPECT_EQ(store->header().change_count, 0u);
+  EXPECT_EQ(store->DataEnd(), 512u);
+  std::string record;
+  EXPECT_TRUE(store->Get("x", &record).Is(StatusKind::kNotFound));
+}
+
+TEST_F(PageStoreTest, RandomChangesSurviveCommitAndReopenWithATinyCache) {
+  std::mt19937 random(11);
+  StoreModel model;
+  StoreOptions options;
+  options.cache_pages = 3;
+  for (int round = 0; round < 4; ++round) {
+    auto store = OpenStore(options);
+    ASSERT_NO_FATAL_FAILURE(RandomChanges(*store, model, random, 800));
+    ExpectContents(*store, model);  // uncommitted changes are visible
+    ASSERT_TRUE(store->Commit().ok());
+    EXPECT_LE(store->cached_pages(), 3u);
+    store.reset();
+    store = OpenStore(options);
+    ExpectContents(*store, model);
+    EXPECT_EQ(store->header().change_count, 2u * (round + 1));
+  }
+  auto store = OpenStore();
+  EXPECT_GT(store->header().root_page, 0u);
+  // Erasing everything leaves an empty tree that still commits and reopens.
+  for (const auto& [header, record] : model) ASSERT_TRUE(store->Erase(header).ok());
+  ASSERT_TRUE(store->Commit().ok());
+  store = OpenStore();
+  ExpectContents(*store, {});
+}
+
+TEST_F(PageStoreTest, VeryLongRecordsAmongShortOnesSplitRepeatedly) {
+  auto store = OpenStore();
+  StoreModel model;
+  for (int i = 0; i < 60; ++i) {
+    char header[8];
+    std::snprintf(header, sizeof header, "r%05d", i);
+    const std::size_t length = i % 7 == 3 ? kMaxRecordLength - 6 : 200;
+    std::string record =
+        std::string(header, 6) + std::string(length, static_cast<char>('a' + i % 26));
+    ASSERT_TRUE(store->Put(record, 6, PutMode::kInsert).ok()) << i;
+    model[record.substr(0, 6)] = record;
+  }
+  ASSERT_TRUE(store->Commit().ok());
+  store = OpenStore();
+  ExpectContents(*store, model);
+  std::string too_long(kMaxRecordLength + 1, 'x');
+  EXPECT_EQ(store->Put(too_long, 4, PutMode::kInsert).number(), kCheckRecordTooLong);
+  EXPECT_EQ(corruption_.last(), kCheckRecordTooLong);
+}
+
+TEST_F(PageStoreTest, SeekModesAndPutModes) {
+  auto store = OpenStore();
+  for (const char* header : {"b", "d", "dd", "f"}) {
+    ASSERT_TRUE(store
+                    ->Put(std::string(header) + "=",
+                          static_cast<std::uint16_t>(std::strlen(header)), PutMode::kInsert)
+                    .ok());
+  }
+  const struct {
+    const char* from;
+    SeekMode mode;
+    const char* found;  // nullptr: kNotFound
+  } cases[] = {
+      {"d", SeekMode::kAtOrAfter, "d"},  {"d", SeekMode::kAfter, "dd"},
+      {"c", SeekMode::kAtOrAfter, "d"},  {"d", SeekMode::kAtOrBefore, "d"},
+      {"d", SeekMode::kBefore, "b"},     {"e", SeekMode::kBefore, "dd"},
+      {"a", SeekMode::kBefore, nullptr}, {"f", SeekMode::kAfter, nullptr},
+      {"", SeekMode::kAtOrAfter, "b"},   {"\xff", SeekMode::kAtOrBefore, "f"},
+  };
+  for (const auto& c : cases) {
+    std::string record;
+    std::uint16_t header_length = 0;
+    Status status = store->Seek(c.from, c.mode, &record, &header_length);
+    if (c.found == nullptr) {
+      EXPECT_TRUE(status.Is(StatusKind::kNotFound)) << c.from;
+    } else {
+      ASSERT_TRUE(status.ok()) << c.from;
+      EXPECT_EQ(record.substr(0, header_length), c.found) << c.from;
+    }
+  }
+  EXPECT_TRUE(store->Put("d=", 1, PutMode::kInsert).Is(StatusKind::kDuplicate));
+  EXPECT_TRUE(store->Put("x=", 1, PutMode::kReplace).Is(StatusKind::kNotFound));
+  EXPECT_TRUE(store->Erase("zz").Is(StatusKind::kNotFound));
+  ASSERT_TRUE(store->Put("d=new", 1, PutMode::kReplace).ok());
+  std::string record;
+  ASSERT_TRUE(store->Get("d", &record).ok());
+  EXPECT_EQ(record, "d=new");
+}
+
+TEST_F(PageStoreTest, RollbackForgetsUncommittedChanges) {
+  auto store = OpenStore();
+  ASSERT_TRUE(store->Put("keep", 4, PutMode::kInsert).ok());
+  ASSERT_TRUE(store->Commit().ok());
+  std::uint32_t number = 0;
+  ASSERT_TRUE(store->IssueNumber(&number).ok());
+  ASSERT_TRUE(store->Put("lose", 4, PutMode::kInsert).ok());
+  ASSERT_TRUE(store->Erase("keep").ok());
+  ASSERT_TRUE(store->Rollback().ok());
+  EXPECT_FALSE(store->HasChanges());
+  EXPECT_EQ(store->last_issued_number(), 0u);
+  ExpectContents(*store, {{"keep", "keep"}});
+}
+
+TEST_F(PageStoreTest, ReadersSeeAnotherOpensCommitAfterRefresh) {
+  auto writer = OpenStore();
+  auto reader = OpenStore();
+  ASSERT_TRUE(writer->Put("one", 3, PutMode::kInsert).ok());
+  ASSERT_TRUE(writer->Commit().ok());
+  std::string record;
+  EXPECT_TRUE(reader->Get("one", &record).Is(StatusKind::kNotFound));  // stale until refreshed
+  ASSERT_TRUE(reader->Refresh().ok());
+  EXPECT_TRUE(reader->Get("one", &record).ok());
+  // Uncommitted changes on a file another open changed are dropped and reported.
+  ASSERT_TRUE(reader->Put("two", 3, PutMode::kInsert).ok());
+  ASSERT_TRUE(writer->Put("three", 5, PutMode::kInsert).ok());
+  ASSERT_TRUE(writer->Commit().ok());
+  EXPECT_TRUE(reader->Refresh().Is(StatusKind::kBusy));
+  ExpectContents(*reader, {{"one", "one"}, {"three", "three"}});
+}
+
+TEST_F(PageStoreTest, InterruptedCommitIsRecoveredAsTheDecisionSays) {
+  for (bool stands : {true, false}) {
+    SCOPED_TRACE(stands);
+    std::filesystem::remove(path_);
+    {
+      auto store = OpenStore();
+      ASSERT_TRUE(store->Put("old", 3, PutMode::kInsert).ok());
+      ASSERT_TRUE(store->Commit().ok());
+      for (int i = 0; i < 300; ++i) {
+        std::string header = "new" + std::to_string(i);
+        ASSERT_TRUE(store
+                        ->Put(header + std::string(100, 'n'),
+                              static_cast<std::uint16_t>(header.size()), PutMode::kInsert)
+                        .ok());
+      }
+      ASSERT_TRUE(store->Erase("old").ok());
+      ASSERT_TRUE(store->Put(TransactionHeader() + "marker", 1, PutMode::kInsert).ok());
+      ASSERT_TRUE(store->CommitPhaseOne().ok());
+    }  // the process "dies" between the phases
+    StoreOptions options;
+    bool saw_marker = false;
+    options.decide = [&](PageStore& new_state) {
+      std::string record;
+      saw_marker = new_state.Get(TransactionHeader(), &record).ok();
+      return stands;
+    };
+    auto store = OpenStore(options);
+    EXPECT_TRUE(saw_marker);
+    EXPECT_FALSE(store->header().CommitInFlight());
+    std::string record;
+    EXPECT_EQ(store->Get("old", &record).ok(), !stands);
+    EXPECT_EQ(store->Get("new299", &record).ok(), stands);
+    std::uint64_t records = 0;
+    ASSERT_TRUE(store->CheckTree(&records).ok());
+    EXPECT_EQ(records, stands ? 301u : 1u);
+    // A commit after the recovery works on the recovered state.
+    ASSERT_TRUE(store->Put("after", 5, PutMode::kInsert).ok());
+    ASSERT_TRUE(store->Commit().ok());
+  }
+}
+
+TEST_F(PageStoreTest, ScrambledFilesNeedTheirOwner) {
+  StoreOptions owned;
+  owned.owner = "secret owner";
+  {
+    auto store = OpenStore(owned);
+    ASSERT_TRUE(store->Put("plain-text-header-xyz", 21, PutMode::kInsert).ok());
+    ASSERT_TRUE(store->Commit().ok());
+  }
+  auto store = OpenStore(owned);
+  std::string record;
+  EXPECT_TRUE(store->Get("plain-text-header-xyz", &record).ok());
+  store.reset();
+
+  std::unique_ptr<PageStore> stranger;
+  StoreOptions plain;
+  EXPECT_TRUE(
+      PageStore::Open(os::DefaultFileSystem(), path_, plain, &stranger).Is(StatusKind::kNotFwf));
+  std::string bytes(FileSize(), '\0');
+  std::unique_ptr<os::File> file;
+  ASSERT_TRUE(os::DefaultFileSystem()
+                  ->Open(path_, os::Access::kRead, os::Sharing::kDenyNone,
+                         os::Disposition::kOpenExisting, &file)
+                  .ok());
+  std::size_t got = 0;
+  ASSERT_TRUE(file->ReadAt(0, bytes.data(), bytes.size(), &got).ok());
+  EXPECT_EQ(bytes.find("fErN"), std::string::npos);
+  EXPECT_EQ(bytes.find("plain-text"), std::string::npos);
+}
+
+TEST_F(PageStoreTest, DamagedPagesAreReportedAsCorruption) {
+  {
+    auto store = OpenStore();
+    ASSERT_TRUE(store->Put("abc", 3, PutMode::kInsert).ok());
+    ASSERT_TRUE(store->Commit().ok());
+  }
+  std::unique_ptr<os::File> file;
+  ASSERT_TRUE(os::DefaultFileSystem()
+                  ->Open(path_, os::Access::kReadWrite, os::Sharing::kDenyNone,
+                         os::Disposition::kOpenExisting, &file)
+                  .ok());
+  const std::uint8_t bad_size[2] = {0x00, 0x03};  // StoredSize 768 in a zone of 1 unit
+  ASSERT_TRUE(file->WriteAt(512 + 4, bad_size, 2).ok());
+  file.reset();
+  auto store = OpenStore();
+  std::string record;
+  EXPECT_EQ(store->Get("abc", &record).number(), kCheckPageSizeClass);
+  EXPECT_EQ(corruption_.last(), kCheckPageSizeClass);
+}
+
+}  // namespace
+}  // namespace ordilan::fwf

@@ -1,0 +1,96 @@
+#include "storage/op_codes.h"
+
+#include <gtest/gtest.h>
+
+#include "storage/driver_trace.h"
+#include "storage/fwf_registration.h"
+
+namespace ordilan {
+namespace {
+
+TEST(OpCodesTest, NamesFollowTheTableAndAreEmptyOutsideIt) {
+  const struct {
+    int code;
+    const char* name;
+  } cases[] = {
+      {0, "(0)"},
+      {1, "ADD"},
+      {14, "EOF"},
+      {15, "GETfilekey"},
+      {34, "BUILDdynfilter"},
+      {35, "(35)"},
+      {39, "(39)"},
+      {45, "SETkeykey"},
+      {47, "SETkeykeyptr"},
+      {71, "SET_PROPERTY"},
+      {74, "QUERY_VIEW"},
+      {87, "Internal"},
+      {90, "DOPROPERTYblob"},
+      {91, "Internal"},
+      {94, "Internal"},
+      {95, "COUNTRECORDS"},
+      {96, ""},
+      {200, ""},
+      {-1, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(OpName(c.code), c.name) << c.code;
+  EXPECT_EQ(OpName(OpCode::kSetView), "SETview");
+}
+
+TEST(OpCodesTest, TraceTypeNamesCoverTheTableAndCallTheRestUnknown) {
+  const struct {
+    int code;
+    const char* name;
+  } cases[] = {{0, "END"},     {4, "DATE"},     {17, "(17)"},    {18, "STRING"}, {27, "BLOB"},
+               {30, "STDNUM"}, {31, "UNKNOWN"}, {40, "UNKNOWN"}, {-3, "UNKNOWN"}};
+  for (const auto& c : cases) EXPECT_EQ(TraceTypeName(c.code), c.name) << c.code;
+}
+
+TEST(FwfRegistrationTest, RecordHoldsTheListedValues) {
+  const DriverRegistration record = FwfRegistration(nullptr);
+  EXPECT_EQ(record.name.view(), "FERNWOOD");
+  EXPECT_EQ(record.library.view(), "V5FWF.DLL");
+  EXPECT_EQ(record.description.view(), "Fernwood (FWF)");
+  EXPECT_EQ(record.alternate_library.view(), "V5FWFS.DLL");
+  EXPECT_EQ(record.ShortName(), "FWF");
+  EXPECT_EQ(record.name.bytes.size(), 21u);
+  EXPECT_EQ(record.library.bytes.size(), 13u);
+  EXPECT_EQ(record.notice.bytes.size(), 41u);
+  EXPECT_EQ(record.description.bytes.size(), 31u);
+  EXPECT_EQ(record.name.bytes[8], '\0') << "zero-padded";
+  EXPECT_EQ(record.limits.field_descriptor_size, 50);
+  EXPECT_EQ(record.limits.memo_descriptor_size, 45);
+  EXPECT_EQ(record.limits.key_descriptor_size, 45);
+
+  ASSERT_EQ(record.operations.size(), 70u);
+  std::string listed;
+  for (std::uint8_t code : record.operations) listed += std::string(OpName(code)) + " ";
+  EXPECT_EQ(listed,
+            "ADD APPEND BOF BUILDdyn BUILDfile BUILDkey BYTES EOF CLOSE COMMIT COPY CREATE DELETE "
+            "DUPLICATE DUPLICATEkey EMPTY FLUSH GETfilekey GETfileptr GETkeyptr GET_PROPERTY "
+            "GETPROPERTYkey HOLDfile HOLDfilesec LOCKfile LOCKfilesec LOGOUT NAME NEXT NOMEMO "
+            "OPEN PACK POINTERfile POINTERkey POSITIONfile POSITIONkey PREVIOUS PUT PUTfileptr "
+            "RECORDSfile RECORDSkey REGETfile REGETkey RELEASE REMOVE RENAME RESETfile RESETkey "
+            "ROLLBACK SEND SETfile SETfilekey SETfileptr SETkey SETkeykeyptr SETkeykey SETkeyptr "
+            "SET_PROPERTY SETPROPERTYkey SHARE SKIP STREAM UNLOCK WATCH BUILDdynfilter BLOB_YIELD "
+            "BLOB_TAKE BLOB_SIZE BLOB_GET_PROP BLOB_SET_PROP ");
+  EXPECT_FALSE(record.Supports(OpCode::kQueryView));
+
+  std::string types;
+  for (std::uint8_t code : record.field_types) types += TraceTypeName(code) + " ";
+  EXPECT_EQ(types,
+            "BYTE SHORT USHORT DATE TIME LONG ULONG SREAL REAL DECIMAL STRING CSTRING PSTRING "
+            "MEMO BLOB GROUP ARRAY ");
+  EXPECT_FALSE(record.SupportsType(TypeCode::kPDecimal));
+}
+
+TEST(FwfRegistrationTest, TheRegistryFindsItUnderBothNamesAndKeepsOneCopy) {
+  const DriverRegistration& first = RegisterDriver(FwfRegistration(nullptr));
+  const DriverRegistration& again = RegisterDriver(FwfRegistration(nullptr));
+  EXPECT_EQ(&first, &again);
+  EXPECT_EQ(FindDriver("FWF"), &first);
+  EXPECT_EQ(FindDriver("fernwood"), &first);
+}
+
+}  // namespace
+}  // namespace ordilan
