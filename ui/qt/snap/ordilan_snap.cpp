@@ -2,8 +2,10 @@
 // skin, the fonts, the list columns and the shaped outline. Runs offscreen unless a display is
 // chosen (QT_QPA_PLATFORM, e.g. xcb under Xvfb).
 //
-//   ordilan-snap [--skin PICTURE] OUTPUT_PREFIX
+//   ordilan-snap [--skin PICTURE] [--hold SECONDS] OUTPUT_PREFIX
 //
+// --hold keeps each window on screen that long before it closes, for a screenshot of the real
+// display (the outline as the X server applies it).
 // writes OUTPUT_PREFIX-main.png (the shaped main window with its list), OUTPUT_PREFIX-form.png
 // (a form with a sheet, prompts and entries) and OUTPUT_PREFIX-progress.png.
 #include <QApplication>
@@ -143,11 +145,15 @@ std::vector<Point> MainOutline(int w, int h) {
           {w, h}, {at(w, 2), h}, {at(w, 1), at(h, 90)}, {0, at(h, 90)}};
 }
 
+int hold_milliseconds = 0;
+
 bool Save(qt::QtRuntime& runtime, WindowId window, const QString& path) {
-  runtime.Post(window, kEventCloseWindow);
+  if (hold_milliseconds > 0) runtime.SetTimer(window, hold_milliseconds / 10);
+  if (hold_milliseconds == 0) runtime.Post(window, kEventCloseWindow);
   // Runs the opening events so that the window is shown as a procedure would show it.
   for (Event e = runtime.Accept(window); e.code != kEventNone && e.code != kEventCloseWindow;
        e = runtime.Accept(window)) {
+    if (e.code == kEventTimer) break;
   }
   bool saved = qt::SaveWindowSnapshot(runtime.WindowWidget(window), path);
   std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
@@ -161,12 +167,18 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QStringList args = app.arguments().mid(1);
   QString skin;
-  if (args.size() >= 2 && args[0] == QLatin1String("--skin")) {
-    skin = args[1];
+  while (args.size() >= 3 && args[0].startsWith(QLatin1String("--"))) {
+    if (args[0] == QLatin1String("--skin")) {
+      skin = args[1];
+    } else if (args[0] == QLatin1String("--hold")) {
+      hold_milliseconds = static_cast<int>(args[1].toDouble() * 1000);
+    } else {
+      break;
+    }
     args = args.mid(2);
   }
-  if (args.size() != 1) {
-    std::fprintf(stderr, "usage: ordilan-snap [--skin PICTURE] OUTPUT_PREFIX\n");
+  if (args.size() != 1 || args[0].startsWith(QLatin1String("--"))) {
+    std::fprintf(stderr, "usage: ordilan-snap [--skin PICTURE] [--hold SECONDS] OUTPUT_PREFIX\n");
     return 2;
   }
   QTemporaryDir folder;
