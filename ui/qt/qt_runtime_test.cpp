@@ -335,6 +335,26 @@ TEST_F(QtRuntimeTest, MessageBoxShowsTheCatalogueCaptionsAndReturnsTheAnswer) {
             QStringList({QStringLiteral("&No"), QStringLiteral("&Yes"), QStringLiteral("Cancel")}));
 }
 
+TEST_F(QtRuntimeTest, AMessageBoxLeavesTheTypingInAnEntryAlone) {
+  runtime_.SelectControl(window_, 16);
+  QTest::keyClicks(Widget(16), QStringLiteral("Zed"));
+  Drain();
+  SetMessageBoxObserver([](QMessageBox& box) {
+    QTimer::singleShot(0, &box, [&box] { QTest::keyClick(&box, Qt::Key_Return); });
+  });
+  EXPECT_EQ(runtime_.ShowMessageBox({.caption = "Note", .text = "Hello"}), kButtonOk);
+  top_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top_));
+  std::vector<Event> events = Drain();
+  EXPECT_FALSE(Contains(events, {kEventAccepted, 16}));
+  EXPECT_FALSE(Contains(events, {kEventSelected, 16}));
+  EXPECT_EQ(Widget<QLineEdit>(16)->text(), QStringLiteral("Zed"));
+  EXPECT_EQ(name_->GetText().substr(0, 4), "Acme");
+  QTest::keyClick(Widget(16), Qt::Key_Tab);
+  EXPECT_TRUE(Contains(Drain(), {kEventAccepted, 16}));
+  EXPECT_EQ(name_->GetText().substr(0, 4), "Zed ");
+}
+
 TEST_F(QtRuntimeTest, PopupMenuAnswersTheChosenItemNumber) {
   SetPopupMenuObserver([](QMenu& menu) {
     QTimer::singleShot(0, &menu, [&menu] {

@@ -199,6 +199,7 @@ class QtWindow : public QObject {
   Size max_size_;
   QTimer timer_;
   int timer_hundredths_ = 0;
+  QtControl* focus_control_ = nullptr;  // the control of this window that had the focus last
   SurfaceMouseHook* surface_hook_ = nullptr;
   int surface_first_event_ = 0;
   QMetaObject::Connection focus_connection_;

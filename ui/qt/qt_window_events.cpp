@@ -255,6 +255,7 @@ void QtWindow::ShowIfDue() {
 }
 
 QtControl* QtWindow::ControlOfWidget(QWidget* widget) {
+  if (widget == nullptr || !top_ || widget->window() != top_) return nullptr;
   for (QWidget* w = widget; w != nullptr && w != top_; w = w->parentWidget()) {
     for (auto& control : controls_) {
       if (control->widget == w && control->type != ControlType::kTab) return control.get();
@@ -263,13 +264,15 @@ QtControl* QtWindow::ControlOfWidget(QWidget* widget) {
   return nullptr;
 }
 
-void QtWindow::OnFocusChanged(QWidget* old_widget, QWidget* new_widget) {
+void QtWindow::OnFocusChanged(QWidget*, QWidget* new_widget) {
   if (closed_) return;
-  QtControl* left = ControlOfWidget(old_widget);
+  // Focus that goes to another window (a message box, a menu, a form) and comes back is no move:
+  // the entry keeps what was typed and no selected event repeats.
   QtControl* entered = ControlOfWidget(new_widget);
-  if (left == entered) return;
-  if (left != nullptr) LeaveEntry(*left);
-  if (entered != nullptr) Post(kEventSelected, entered->number);
+  if (entered == nullptr || entered == focus_control_) return;
+  if (focus_control_ != nullptr) LeaveEntry(*focus_control_);
+  focus_control_ = entered;
+  Post(kEventSelected, entered->number);
 }
 
 void QtWindow::SelectControl(int control) {
