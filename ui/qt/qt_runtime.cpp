@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QWidget>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 
@@ -419,7 +420,11 @@ void QtRuntime::Halt(int exit_code, std::string_view message) {
                     .buttons = kButtonOk});
   }
   Shutdown();
-  std::exit(exit_code);
+  // The procedures that called Halt are still on the stack with the QApplication they run in;
+  // running static destructors under them is not safe. Files are the system's own (flushed on
+  // every commit); only the standard streams need flushing.
+  std::fflush(nullptr);
+  std::_Exit(exit_code);
 }
 
 }  // namespace ordilan::qt
