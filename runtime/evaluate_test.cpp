@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/error_state.h"
+#include "runtime/expression_nodes.h"
 
 namespace ordilan {
 namespace {
@@ -134,6 +135,15 @@ TEST_F(EvaluateTest, TruthOverflowAndDivisionByZero) {
       {"BAND(3E10, -1)", "2147483647"},
   };
   ExpectResults(std::begin(cases), std::end(cases));
+}
+
+TEST(ExprNode, AnOperatorThatIsNotBinaryIsAnInternalError) {
+  ClearError();
+  const BinaryNode node(ExprOp::kNot, std::make_unique<NumberNode>("1"),
+                        std::make_unique<NumberNode>("2"));
+  EXPECT_EQ(node.EvalLong(), 0);
+  EXPECT_EQ(ErrorCode(), 406);
+  EXPECT_EQ(node.EvalReal(), 0.0);
 }
 
 TEST_F(EvaluateTest, ParseErrorsPost800) {
@@ -301,6 +311,7 @@ TEST_F(EvaluateTest, PrintsBackAsExpressionText) {
       {"sub('abc',2,1)", "SUB('abc', 2, 1)"},
       {"'abc'[2:3]", "'abc'[2 : 3]"},
       {"FORMAT(1,@n9.2)", "FORMAT(1, @n9.2)"},
+      {"'abc'[2 : @n9 ]", "'abc'[2 : @n9 ]"},  // the picture must not take the bracket
       {"1.50e2", "1.50e2"},
   };
   for (const Case& c : cases) {

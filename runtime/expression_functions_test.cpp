@@ -186,9 +186,6 @@ TEST_F(FunctionTest, Dates) {
 }
 
 TEST_F(FunctionTest, Pictures) {
-#if !__has_include("runtime/picture.h")
-  GTEST_SKIP() << "pictures are not built yet";
-#endif
   ExpectResults({
       {"FORMAT(1234567, @n9)", "1,234,567"},
       {"FORMAT(-5, @n-3)", " -5"},

@@ -11,7 +11,8 @@
 //     zero (a value within rounding noise of the next integer takes that integer) and saturates at
 //     the LONG range: 3E10 reads as 2147483647, never as an undefined value.
 //   - Division and modulus by zero give 0; a result that is not a finite number (SQRT(-1),
-//     LOG10(0), 1E308 * 10) gives 0. Nothing raises a signal or posts an error while evaluating.
+//     LOG10(0), 1E308 * 10) gives 0. Evaluating raises no signal and posts no error (only a node
+//     built by hand with an operator that is not binary posts internal error 406).
 //   - A text read as a number takes its leading number ('12abc' is 12, 'abc' is 0).
 //   - Truth (NOT, AND, OR, XOR, a CHOOSE condition): an integer is true when not 0; a real when
 //     it does not compare equal to 0 under the real equality test (so 0.5 is true and

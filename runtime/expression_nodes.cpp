@@ -4,7 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "runtime/error_state.h"
 #include "runtime/expression_functions.h"
+#include "runtime/expression_tokenizer.h"
 #include "runtime/reals.h"
 
 namespace ordilan {
@@ -49,6 +51,16 @@ std::string LikeLiteral(std::string_view text, bool& escaped) {
     if (c == '\'') out.push_back('\'');
   }
   return out;
+}
+
+bool EndsWithPicture(std::string_view text) {
+  ExprTokenizer tokenizer(text);
+  TokenClass last = TokenClass::kEnd;
+  for (ExprToken token = tokenizer.Next(); token.token_class != TokenClass::kEnd;
+       token = tokenizer.Next()) {
+    last = token.token_class;
+  }
+  return last == TokenClass::kPicture;
 }
 
 const TextNode* AsText(const ExprNode& node) { return dynamic_cast<const TextNode*>(&node); }
@@ -198,12 +210,15 @@ void SliceNode::Print(std::string& out, PrintStyle style) const {
   }
   PrintOperand(*text_, PrintLevel::kPrimary, out, style);
   out += "[";
-  first_->Print(out, style);
+  std::string positions;
+  first_->Print(positions, style);
   if (last_) {
-    out += OperatorText(ExprOp::kSliceSeparator);
-    last_->Print(out, style);
+    positions += OperatorText(ExprOp::kSliceSeparator);
+    last_->Print(positions, style);
   }
-  out += "]";
+  out += positions;
+  // A picture runs up to a blank, so one that ends the positions must not swallow the bracket.
+  out += EndsWithPicture(positions) ? " ]" : "]";
 }
 
 // ---- UnaryNode
@@ -316,8 +331,18 @@ std::int32_t BinaryNode::EvalLong() const {
     }
     case ExprOp::kXor:
       return left_->EvalTruth() != right_->EvalTruth();
-    default:
+    case ExprOp::kPower:
+    case ExprOp::kMultiply:
+    case ExprOp::kDivide:
+    case ExprOp::kModulus:
+    case ExprOp::kAdd:
+    case ExprOp::kSubtract:
+    case ExprOp::kConcatenate:
       return RealToLong(EvalReal());
+    default:
+      // The parser never builds such a node; one made by hand is an internal error.
+      PostError(406);
+      return 0;
   }
 }
 

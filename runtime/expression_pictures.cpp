@@ -1,13 +1,6 @@
 #include "runtime/expression_pictures.h"
 
-#if __has_include("runtime/picture.h")
 #include "runtime/picture.h"
-#define ORDILAN_HAS_PICTURES 1
-#else
-namespace ordilan {
-struct CompiledPicture {};
-}  // namespace ordilan
-#endif
 
 namespace ordilan {
 
@@ -17,9 +10,7 @@ PictureCall::~PictureCall() = default;
 const CompiledPicture& PictureCall::Compiled(const std::string& picture) {
   if (!picture_ || picture != picture_text_) {
     auto compiled = std::make_unique<CompiledPicture>();
-#ifdef ORDILAN_HAS_PICTURES
-    CompilePicture(picture, *compiled);
-#endif
+    CompilePicture(picture, *compiled);  // an invalid picture shows values unformatted
     picture_ = std::move(compiled);
     picture_text_ = picture;
   }
@@ -27,8 +18,7 @@ const CompiledPicture& PictureCall::Compiled(const std::string& picture) {
 }
 
 std::string PictureCall::Format(const ExprNode& value, const std::string& picture) {
-  [[maybe_unused]] const CompiledPicture& compiled = Compiled(picture);
-#ifdef ORDILAN_HAS_PICTURES
+  const CompiledPicture& compiled = Compiled(picture);
   switch (value.Kind()) {
     case ExprKind::kInteger:
       return ordilan::Format(value.EvalLong(), compiled);
@@ -38,18 +28,10 @@ std::string PictureCall::Format(const ExprNode& value, const std::string& pictur
       break;
   }
   return ordilan::Format(value.EvalText(), compiled);
-#else
-  return value.EvalText();
-#endif
 }
 
 std::string PictureCall::Deformat(std::string_view text, const std::string& picture) {
-  [[maybe_unused]] const CompiledPicture& compiled = Compiled(picture);
-#ifdef ORDILAN_HAS_PICTURES
-  return ordilan::Deformat(text, compiled);
-#else
-  return std::string(text);
-#endif
+  return ordilan::Deformat(text, Compiled(picture));
 }
 
 }  // namespace ordilan

@@ -161,10 +161,4 @@ std::string Deformat(std::string_view text, const CompiledPicture& picture);
 std::string DateFormatText(int number);
 std::string TimeFormatText(int number);
 
-// The conversion of the host's formats into format texts of the tables above (exposed so that
-// they can be checked without changing the process's settings).
-std::string DateFormatFromHost(std::string_view host_format);
-std::string TimeFormatFromHost(char separator, bool twenty_four_hour, bool leading_zero,
-                               bool with_seconds);
-
 }  // namespace ordilan

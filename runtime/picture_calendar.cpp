@@ -170,6 +170,7 @@ struct ReadFields {
   int minutes = -1;
   int seconds = -1;
   bool has_day_field = false;
+  bool unknown_month_name = false;
   char am_pm = 0;  // 'A' or 'P' when the AM/PM position matched
 };
 
@@ -215,6 +216,7 @@ ReadFields ReadCalendarFields(std::string_view text, const CompiledPicture& pict
       if (picture.family == PictureFamily::kDate) {
         const int month = MatchMonth(word);
         if (month > 0) fields.month = month;
+        fields.unknown_month_name = month < 0 && !word.empty();
       } else {
         fields.am_pm = MatchAmPm(word, picture);
       }
@@ -288,6 +290,8 @@ namespace ordilan::picture_detail {
 std::int32_t ReadDate(std::string_view text, const CompiledPicture& picture) {
   const ReadFields fields = ReadCalendarFields(text, picture);
   if (fields.day < 0 && fields.month < 0 && fields.year < 0) return 0;
+  // A word that names no month is no date (rather than month 0, which DATE rolls back a year).
+  if (fields.unknown_month_name) return 0;
   // Month-and-year pictures mean the first of the month.
   const int day = fields.has_day_field ? GivenOrZero(fields.day) : 1;
   std::int32_t year = GivenOrZero(fields.year);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/intl_settings.h"
 #include "runtime/picture.h"
 
 namespace ordilan {
@@ -258,40 +259,14 @@ TEST(PictureCompile, FormatTables) {
   EXPECT_EQ(DateFormatText(21), "");
   EXPECT_EQ(TimeFormatText(6), "Hh:mm:ssPP");
   EXPECT_EQ(TimeFormatText(9), "");
-  // The host entries are built from the settings on first use and always compile.
-  for (int n : {17, 18}) {
-    EXPECT_FALSE(DateFormatText(n).empty());
-    EXPECT_EQ(Compiled("@d" + std::to_string(n)).family, PictureFamily::kDate);
-  }
-  for (int n : {7, 8}) {
-    EXPECT_FALSE(TimeFormatText(n).empty());
-    EXPECT_EQ(Compiled("@t" + std::to_string(n)).family, PictureFamily::kTime);
-  }
-}
-
-TEST(PictureCompile, HostFormatConversion) {
-  const struct {
-    const char* host;
-    const char* format;
-  } kDates[] = {
-      {"MM/dd/yy", "mm/dd/yy"},
-      {"M/d/yyyy", "Mm/Dd/yyyy"},
-      {"dd.MM.yyyy", "dd.mm.yyyy"},
-      {"yyyy-MM-dd", "yyyy-mm-dd"},
-      {"yyy/M/d", "yyyy/Mm/Dd"},
-      // No weekday position: the weekday and the text after it are left out.
-      {"ddd', 'MMMM' 'dd', 'yyyy", "NNNNNNNNN dd, yyyy"},
-      {"dddd, d. MMMM yyyy", "Dd. NNNNNNNNN yyyy"},
-      // Letters of literal text would read as fields.
-      {"d' de 'MMMM' de 'yyyy", "Dd NNNNNNNNN yyyy"},
-      {"d MMM yy", "Dd NNN yy"},
-      {"", "mm/dd/yy"},
-      {"'date'", "mm/dd/yy"},
-  };
-  for (const auto& c : kDates) EXPECT_EQ(DateFormatFromHost(c.host), c.format) << c.host;
-  EXPECT_EQ(TimeFormatFromHost(':', false, true, false), "hh:mmPP");
-  EXPECT_EQ(TimeFormatFromHost('.', true, false, true), "Hh.mm.ss");
-  EXPECT_EQ(TimeFormatFromHost('h', true, true, false), "hh:mm");
+  // The host entries come from the international settings.
+  const IntlSettings& settings = CurrentIntlSettings();
+  EXPECT_EQ(DateFormatText(17), settings.short_date_format);
+  EXPECT_EQ(DateFormatText(18), settings.long_date_format);
+  EXPECT_EQ(TimeFormatText(7), settings.short_time_format);
+  EXPECT_EQ(TimeFormatText(8), settings.long_time_format);
+  EXPECT_EQ(Compiled("@d18").display_width, settings.long_date_format.size());
+  EXPECT_EQ(Compiled("@t8").family, PictureFamily::kTime);
 }
 
 }  // namespace

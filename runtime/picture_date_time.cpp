@@ -51,112 +51,25 @@ constexpr std::array<const char*, kTimeFormats + 1> kBuiltInTimeFormats = {
 };
 
 // The host entries, built once on first use and kept for the run.
-struct HostTableEntries {
-  std::string short_format;
-  std::string long_format;
-};
-
-const HostTableEntries& HostDateEntries() {
-  static const HostTableEntries entries = [] {
-    const picture_detail::HostFormats host = picture_detail::CurrentHostFormats();
-    return HostTableEntries{DateFormatFromHost(host.short_date),
-                            DateFormatFromHost(host.long_date)};
-  }();
+const picture_detail::HostFormats& HostEntries() {
+  static const picture_detail::HostFormats entries = picture_detail::CurrentHostFormats();
   return entries;
-}
-
-const HostTableEntries& HostTimeEntries() {
-  static const HostTableEntries entries = [] {
-    const picture_detail::HostFormats host = picture_detail::CurrentHostFormats();
-    return HostTableEntries{
-        TimeFormatFromHost(host.time_separator, host.twenty_four_hour, host.hour_leading_zero,
-                           /*with_seconds=*/false),
-        TimeFormatFromHost(host.time_separator, host.twenty_four_hour, host.hour_leading_zero,
-                           /*with_seconds=*/true)};
-  }();
-  return entries;
-}
-
-bool IsAsciiLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
-
-// Appends a separator to a converted host format, never two blanks in a row.
-void AppendSeparator(std::string& format, char c) {
-  if (c == ' ' && !format.empty() && format.back() == ' ') return;
-  format += c;
 }
 
 }  // namespace
 
 std::string DateFormatText(int number) {
   if (number < 1 || number > kDateFormats) return {};
-  if (number == kShortHostDate) return HostDateEntries().short_format;
-  if (number == kLongHostDate) return HostDateEntries().long_format;
+  if (number == kShortHostDate) return HostEntries().short_date;
+  if (number == kLongHostDate) return HostEntries().long_date;
   return kBuiltInDateFormats[number];
 }
 
 std::string TimeFormatText(int number) {
   if (number < 1 || number > kTimeFormats) return {};
-  if (number == kShortHostTime) return HostTimeEntries().short_format;
-  if (number == kLongHostTime) return HostTimeEntries().long_format;
+  if (number == kShortHostTime) return HostEntries().short_time;
+  if (number == kLongHostTime) return HostEntries().long_time;
   return kBuiltInTimeFormats[number];
-}
-
-// Host notation: d/dd day, ddd/dddd weekday, M/MM month, MMM/MMMM month name, y/yy two-digit
-// year, yyy or more four digits, '...' quoted literal text. The fields keep their order. There
-// is no weekday position, so a weekday and the text up to the next field are left out; letters
-// inside literal text would read as fields and are left out as well.
-std::string DateFormatFromHost(std::string_view host_format) {
-  std::string format;
-  bool skipping_after_weekday = false;
-  std::size_t i = 0;
-  while (i < host_format.size() && format.size() < 255) {
-    const char c = host_format[i];
-    std::size_t run = 1;
-    while (i + run < host_format.size() && host_format[i + run] == c) ++run;
-    if (c == '\'') {
-      std::size_t end = i + 1;
-      for (; end < host_format.size() && host_format[end] != '\''; ++end) {
-        if (!skipping_after_weekday && !IsAsciiLetter(host_format[end])) {
-          AppendSeparator(format, host_format[end]);
-        }
-      }
-      i = end + 1;
-      continue;
-    }
-    i += run;
-    if (c == 'd' && run >= 3) {
-      skipping_after_weekday = true;
-      continue;
-    }
-    if (c == 'd' || c == 'M' || c == 'y' || c == 'Y') skipping_after_weekday = false;
-    if (c == 'd') {
-      format += run == 1 ? "Dd" : "dd";
-    } else if (c == 'M') {
-      format += run == 1 ? "Mm" : run == 2 ? "mm" : run == 3 ? "NNN" : "NNNNNNNNN";
-    } else if (c == 'y' || c == 'Y') {
-      format += run >= 3 ? "yyyy" : "yy";
-    } else if (!IsAsciiLetter(c) && !skipping_after_weekday) {
-      for (std::size_t k = 0; k < run; ++k) AppendSeparator(format, c);
-    }
-  }
-  while (!format.empty() && (format.back() == ' ' || format.back() == ',')) format.pop_back();
-  if (format.find_first_of("DdMmyN") == std::string::npos) return "mm/dd/yy";
-  return format;
-}
-
-std::string TimeFormatFromHost(char separator, bool twenty_four_hour, bool leading_zero,
-                               bool with_seconds) {
-  // A letter would read as a field of its own.
-  if (IsAsciiLetter(separator) || separator == '\0') separator = ':';
-  std::string format = leading_zero ? "hh" : "Hh";
-  format += separator;
-  format += "mm";
-  if (with_seconds) {
-    format += separator;
-    format += "ss";
-  }
-  if (!twenty_four_hour) format += "PP";
-  return format;
 }
 
 namespace picture_detail {

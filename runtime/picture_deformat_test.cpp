@@ -107,6 +107,7 @@ TEST_F(PictureDeformatCalendar, Dates) {
       {"@d1", "", "0"},
       {"@d1", "  /  /  ", "0"},
       {"@d1", "ab/cd/ef", "0"},
+      {"@d3", "Foo  1, 1999", "0"},
   };
   ExpectDeformats(std::begin(kCases), std::end(kCases));
 }

@@ -7,6 +7,7 @@
 #include "runtime/dates.h"
 #include "runtime/decimal.h"
 #include "runtime/edit_buffer.h"
+#include "runtime/intl_settings.h"
 #include "runtime/picture.h"
 #include "runtime/value_ref.h"
 
@@ -193,8 +194,9 @@ TEST(PictureFormat, DatesAndTimes) {
       {"@t01", MakeTime(9, 30, 0, 0), "09:30"},
       {"@t*3", MakeTime(9, 30, 0, 0), "*9:30AM"},
       {"@t4-", MakeTime(23, 59, 59, 99), "23-59-59"},
-      {"@t7", five_past_one_pm, "01:05PM"},
-      {"@t8", five_past_one_pm, "01:05:00PM"},
+      // The host time formats (defaults: leading zero, ':').
+      {"@t7", five_past_one_pm, "13:05"},
+      {"@t8", five_past_one_pm, "13:05:00"},
       {"@t1B", 0, "     "},
   };
   for (const CalendarCase& c : kCases) {
@@ -203,6 +205,32 @@ TEST(PictureFormat, DatesAndTimes) {
     EXPECT_EQ(shown, c.shown) << c.picture << " " << c.number;
     EXPECT_EQ(shown.size(), picture.display_width) << c.picture;
   }
+}
+
+// Month names, abbreviations and AM/PM texts are those of the settings in force when the picture
+// is compiled (or, for reading, when the text is read).
+TEST(PictureFormat, NamesComeFromTheInternationalSettings) {
+  IntlSettings settings;
+  settings.month_names[0] = "Januar";
+  settings.month_names[2] = "Maerz";
+  settings.month_abbreviations[2] = "Mrz";
+  settings.am_text = "vorm";
+  settings.pm_text = "nm";
+  InstallIntlSettings(settings);
+  const std::int32_t march_5 = DateFromCalendar(2026, 3, 5);
+  const CompiledPicture full = Compiled("@d4");
+  const CompiledPicture abbreviated = Compiled("@d8");
+  const CompiledPicture twelve_hour = Compiled("@t3");
+  InstallIntlSettings(IntlSettings{});
+
+  EXPECT_EQ(Format(march_5, full), "Maerz      5, 2026");
+  EXPECT_EQ(Format(march_5, abbreviated), " 5 Mrz 2026");
+  EXPECT_EQ(Format(MakeTime(9, 5, 0, 0), twelve_hour), " 9:05vo");
+  EXPECT_EQ(Format(MakeTime(21, 5, 0, 0), twelve_hour), " 9:05nm");
+  EXPECT_EQ(Deformat(" 9:05nm", twelve_hour), std::to_string(MakeTime(21, 5, 0, 0)));
+  // Reading matches the abbreviations in force now.
+  EXPECT_EQ(Deformat(" 5 Mar 2026", abbreviated), std::to_string(march_5));
+  EXPECT_EQ(Deformat(" 5 Mrz 2026", abbreviated), "0");
 }
 
 TEST(PictureFormat, FormattedTextReadsBackToTheValue) {

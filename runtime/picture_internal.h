@@ -102,12 +102,12 @@ std::vector<std::string> MonthNames();          // 12 full names
 std::vector<std::string> MonthAbbreviations();  // 12 three-letter abbreviations
 std::vector<std::string> AmPmTexts();           // AM and PM, at most two characters each
 
+// The host formats in the letters of date and time pictures.
 struct HostFormats {
-  std::string short_date;  // host notation, e.g. "MM/dd/yy"
-  std::string long_date;
-  char time_separator = ':';
-  bool twenty_four_hour = false;
-  bool hour_leading_zero = true;
+  std::string short_date;  // date picture 17
+  std::string long_date;   // date picture 18
+  std::string short_time;  // time picture 7: hours and minutes
+  std::string long_time;   // time picture 8: with seconds
 };
 HostFormats CurrentHostFormats();
 

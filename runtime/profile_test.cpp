@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 #include "runtime/testing_temp_dir.h"
 
@@ -205,6 +206,20 @@ TEST_F(ProfileTest, UnreadableTargetIsNotReplaced) {
   EXPECT_FALSE(WriteProfileString(Ini(), "a", "b", "1"));
   EXPECT_TRUE(std::filesystem::is_directory(Ini()));
   EXPECT_FALSE(WriteProfileString(dir_.File("no/such/dir.ini"), "a", "b", "1"));
+}
+
+TEST_F(ProfileTest, WritesFromSeveralThreadsAreAllKept) {
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 4; ++t) {
+    writers.emplace_back([this, t] {
+      for (int i = 0; i < 10; ++i) {
+        const std::string key = "k" + std::to_string(t) + "_" + std::to_string(i);
+        EXPECT_TRUE(WriteProfileString(Ini(), "shared", key, std::to_string(i)));
+      }
+    });
+  }
+  for (std::thread& writer : writers) writer.join();
+  EXPECT_EQ(GetProfileKeys(Ini(), "shared").size(), 40u);
 }
 
 // Sets environment variables for one test and restores them.

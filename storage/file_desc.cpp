@@ -1,55 +1,12 @@
 #include "storage/file_desc.h"
 
 #include <algorithm>
-#include <cstring>
-#include <limits>
 #include <utility>
 
+#include "runtime/value_ref.h"
 #include "storage/names.h"
 
 namespace ordilan {
-namespace {
-
-template <typename T>
-void StoreLittleEndian(std::span<std::uint8_t> bytes, T value) {
-  if (bytes.size() < sizeof(T)) return;
-  std::memcpy(bytes.data(), &value, sizeof(T));  // the host is little-endian like the records
-}
-
-// Integer kinds: zero, or the lowest / highest value of the kind.
-template <typename T>
-void ClearInteger(std::span<std::uint8_t> bytes, int direction) {
-  T value = 0;
-  if (direction > 0) value = std::numeric_limits<T>::max();
-  if (direction < 0) value = std::numeric_limits<T>::min();
-  StoreLittleEndian(bytes, value);
-}
-
-template <typename T>
-void ClearReal(std::span<std::uint8_t> bytes, int direction) {
-  T value = 0;
-  if (direction > 0) value = std::numeric_limits<T>::max();
-  if (direction < 0) value = std::numeric_limits<T>::lowest();
-  StoreLittleEndian(bytes, value);
-}
-
-// DECIMAL: sign nibble first. PDECIMAL: sign nibble last (0xF positive, 0xD negative).
-void ClearPackedDecimal(std::span<std::uint8_t> bytes, bool sign_first, int direction) {
-  if (bytes.empty()) return;
-  if (direction == 0) {
-    std::fill(bytes.begin(), bytes.end(), 0);
-    if (!sign_first) bytes.back() = 0x0F;
-    return;
-  }
-  std::fill(bytes.begin(), bytes.end(), 0x99);
-  if (sign_first) {
-    bytes.front() = static_cast<std::uint8_t>((direction < 0 ? 0xF0 : 0x00) | 0x09);
-  } else {
-    bytes.back() = static_cast<std::uint8_t>(0x90 | (direction < 0 ? 0x0D : 0x0F));
-  }
-}
-
-}  // namespace
 
 void FileDesc::SetRecord(RecordLayout record_layout) {
   layout = std::move(record_layout);
@@ -103,6 +60,16 @@ std::span<std::uint8_t> FileDesc::FieldBytes(int number) {
   return {const_cast<std::uint8_t*>(bytes.data()), bytes.size()};
 }
 
+std::unique_ptr<ValueRef> FileDesc::FieldValue(int number) {
+  const FieldDesc* field = Field(number);
+  if (field == nullptr || field->size == 0 || !IsValueRefCode(field->type)) return nullptr;
+  std::span<std::uint8_t> bytes = FieldBytes(number);
+  if (bytes.size() < field->size || ValueStorageSize(field->type, field->size) > bytes.size()) {
+    return nullptr;
+  }
+  return MakeValueRef(field->type, bytes.data(), bytes.size(), field->places);
+}
+
 bool FileDesc::HasDriverOption(std::string_view option) const {
   std::string_view rest = driver_options;
   while (!rest.empty()) {
@@ -129,42 +96,13 @@ void ClearField(const FieldDesc& field, std::span<std::uint8_t> record, int dire
   std::span<std::uint8_t> bytes =
       record.subspan(field.offset, std::min(field.size, record.size() - field.offset));
   if (bytes.empty()) return;
-  const std::uint8_t fill = direction > 0 ? 0xFF : 0x00;
-  switch (field.type) {
-    case TypeCode::kString:
-    case TypeCode::kGroup:
-      std::fill(bytes.begin(), bytes.end(), direction == 0 ? std::uint8_t{' '} : fill);
-      return;
-    case TypeCode::kCString:
-      std::fill(bytes.begin(), bytes.end(), fill);
-      bytes.back() = 0;
-      return;
-    case TypeCode::kPString:
-      std::fill(bytes.begin(), bytes.end(), fill);
-      bytes.front() = static_cast<std::uint8_t>(direction > 0 ? bytes.size() - 1 : 0);
-      return;
-    case TypeCode::kByte:
-      return ClearInteger<std::uint8_t>(bytes, direction);
-    case TypeCode::kShort:
-      return ClearInteger<std::int16_t>(bytes, direction);
-    case TypeCode::kUShort:
-      return ClearInteger<std::uint16_t>(bytes, direction);
-    case TypeCode::kLong:
-      return ClearInteger<std::int32_t>(bytes, direction);
-    case TypeCode::kULong:
-      return ClearInteger<std::uint32_t>(bytes, direction);
-    case TypeCode::kSReal:
-      return ClearReal<float>(bytes, direction);
-    case TypeCode::kReal:
-      return ClearReal<double>(bytes, direction);
-    case TypeCode::kDecimal:
-      return ClearPackedDecimal(bytes, true, direction);
-    case TypeCode::kPDecimal:
-      return ClearPackedDecimal(bytes, false, direction);
-    default:
-      std::fill(bytes.begin(), bytes.end(), fill);
-      return;
+  if (IsValueRefCode(field.type) && ValueStorageSize(field.type, bytes.size()) <= bytes.size()) {
+    if (auto value = MakeValueRef(field.type, bytes.data(), bytes.size(), field.places)) {
+      return value->Clear(direction);
+    }
   }
+  // Kinds without a value (and fields too short for their kind) clear byte-wise.
+  std::fill(bytes.begin(), bytes.end(), direction > 0 ? 0xFF : 0x00);
 }
 
 void ClearRecord(const RecordLayout& layout, std::span<std::uint8_t> record) {

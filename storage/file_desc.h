@@ -21,6 +21,7 @@
 
 namespace ordilan {
 
+class ValueRef;
 struct DriverRegistration;
 struct FileDesc;
 
@@ -136,6 +137,10 @@ struct FileDesc {
   std::span<std::uint8_t> FieldBytes(int number);
   std::span<const std::uint8_t> FieldBytes(int number) const;
 
+  // A typed reference to field `number` inside the record buffer (nullptr when there is no such
+  // field, its kind has no ValueRef, or the field runs past the buffer).
+  std::unique_ptr<ValueRef> FieldValue(int number);
+
   bool HasAttribute(FileAttribute attribute) const { return (attributes & attribute) != 0; }
   // True when `option` (e.g. "ALLOWDETAILS") appears among the driver options: options are
   // separated by blanks or "/", may carry "=value", and match without regard to case; a value
@@ -143,12 +148,13 @@ struct FileDesc {
   bool HasDriverOption(std::string_view option) const;
 };
 
-// Clears a record buffer field by field: STRING blanks, CSTRING and PSTRING empty, GROUP blanks,
-// numbers, dates and times zero. Bytes outside every field are zeroed.
+// Clears a record buffer field by field as CLEAR does (STRING and GROUP blanks, CSTRING and PSTRING
+// empty, numbers, dates and times zero). Bytes outside every field are zeroed.
 void ClearRecord(const RecordLayout& layout, std::span<std::uint8_t> record);
 
-// Clears one field the way the language's CLEAR does with a direction: 0 as ClearRecord, a
-// positive direction the highest value of the field's kind, a negative one the lowest.
+// Clears one field through its ValueRef as CLEAR with a direction does: 0 as ClearRecord, a
+// positive direction the highest value of the field's kind, a negative one the lowest. Kinds
+// without a ValueRef are filled with 0xFF bytes (positive) or zero bytes.
 void ClearField(const FieldDesc& field, std::span<std::uint8_t> record, int direction);
 
 }  // namespace ordilan
