@@ -22,6 +22,14 @@ std::string UpperKey(std::string_view name) {
   return key;
 }
 
+BindEntry BuiltinEntry(const BuiltinName& builtin) {
+  BindEntry entry;
+  entry.name = std::string(builtin.name);
+  entry.kind = builtin.kind;
+  entry.builtin = &builtin;
+  return entry;
+}
+
 }  // namespace
 
 std::string CutBindName(std::string_view name) {
@@ -39,11 +47,7 @@ std::string CutBindName(std::string_view name) {
 
 void BindTable::EnterBuiltins() {
   for (const BuiltinName& builtin : BuiltinNames()) {
-    BindEntry entry;
-    entry.name = std::string(builtin.name);
-    entry.kind = builtin.kind;
-    entry.builtin = &builtin;
-    entries_.emplace(std::string(builtin.name), std::move(entry));
+    entries_.emplace(std::string(builtin.name), BuiltinEntry(builtin));
   }
 }
 
@@ -62,17 +66,12 @@ bool BindTable::Bind(std::string_view name, const ValueRef& variable) {
 }
 
 bool BindTable::Unbind(std::string_view name) {
-  auto it = entries_.find(UpperKey(name));
+  const std::string key = UpperKey(name);
+  auto it = entries_.find(key);
   if (it == entries_.end() || it->second.kind != BindKind::kVariable) return false;
   entries_.erase(it);
   for (const BuiltinName& builtin : BuiltinNames()) {
-    if (UpperKey(name) == builtin.name) {
-      BindEntry entry;
-      entry.name = std::string(builtin.name);
-      entry.kind = builtin.kind;
-      entry.builtin = &builtin;
-      entries_.emplace(std::string(builtin.name), std::move(entry));
-    }
+    if (builtin.name == key) entries_.emplace(key, BuiltinEntry(builtin));
   }
   return true;
 }

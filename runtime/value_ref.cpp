@@ -387,8 +387,13 @@ int ValueRef::Compare(const ValueRef& other) const {
   const ValueFamily mine = Family();
   const ValueFamily theirs = other.Family();
   const auto either = [&](ValueFamily f) { return mine == f || theirs == f; };
-  if (mine == ValueFamily::kString && theirs == ValueFamily::kString) {
-    return Sign(CompareStrings(GetText(), other.GetText()));
+  if (either(ValueFamily::kString)) {
+    // A string meets a number as a number only when it reads as one; else both compare as text.
+    const ValueRef& text_side = mine == ValueFamily::kString ? *this : other;
+    const ValueRef& other_side = mine == ValueFamily::kString ? other : *this;
+    if (other_side.Family() == ValueFamily::kString || !Numeric(text_side.GetText())) {
+      return Sign(CompareStrings(GetText(), other.GetText()));
+    }
   }
   if (either(ValueFamily::kReal) && !either(ValueFamily::kString)) {
     const double a = GetReal(), b = other.GetReal();

@@ -62,7 +62,8 @@ class ValueRef {
   virtual void Assign(const ValueRef& source);
 
   virtual void Clear(int direction = 0) = 0;
-  // -1, 0 or 1; strings compare through CompareStrings, reals with RealsEqual before ordering.
+  // -1, 0 or 1. Two strings compare through CompareStrings; a string against a number compares
+  // as a number when NUMERIC holds for it, else both as text; reals use RealsEqual first.
   virtual int Compare(const ValueRef& other) const;
   // A new reference of the same class to the same storage.
   virtual std::unique_ptr<ValueRef> Clone() const = 0;

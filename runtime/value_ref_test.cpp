@@ -276,6 +276,11 @@ TEST(CompareTest, AcrossFamilies) {
   EXPECT_EQ(left_ref->Compare(*right_ref), -1);
   left_ref->SetText("10");
   EXPECT_EQ(long_ref->Compare(*left_ref), -1);  // a number against a string compares numbers
+  EXPECT_EQ(left_ref->Compare(*long_ref), 1);
+  left_ref->SetText("abc");
+  EXPECT_EQ(long_ref->Compare(*left_ref), -1);  // ... unless the string is no number: "3" < "abc"
+  long_value = 0;
+  EXPECT_NE(long_ref->Compare(*left_ref), 0);
 }
 
 }  // namespace

@@ -74,6 +74,7 @@ struct DriverArg {
 
 // The argument list as the driver sees it. The typed accessors answer "absent" when argument i
 // does not exist or has another kind, so a driver can post 78 instead of guessing.
+// The list, its texts and its reply strings belong to the statement: valid only during the call.
 class DriverArgs {
  public:
   DriverArgs() = default;

@@ -61,6 +61,7 @@ namespace ordilan {
 
 class ValueRef;
 class ListRows;
+class Queue;
 
 using WindowId = int;
 
@@ -79,7 +80,8 @@ struct WindowBindings {
   };
   struct List {
     int control = 0;
-    ListRows* rows = nullptr;
+    ListRows* rows = nullptr;  // or
+    const Queue* queue = nullptr;
   };
   std::vector<Variable> variables;
   std::vector<List> lists;
@@ -88,8 +90,14 @@ struct WindowBindings {
     variables.push_back({control, value});
     return *this;
   }
+  // A list shows the queue's entries, one row each, its columns the queue's fields.
+  WindowBindings& BindList(int control, const Queue* queue) {
+    lists.push_back({control, nullptr, queue});
+    return *this;
+  }
+  // Any other source of rows.
   WindowBindings& BindList(int control, ListRows* rows) {
-    lists.push_back({control, rows});
+    lists.push_back({control, rows, nullptr});
     return *this;
   }
 };

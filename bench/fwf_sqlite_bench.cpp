@@ -1,0 +1,261 @@
+// The FWF driver beside SQLite on the application's table: six 20-to-50-character text columns,
+// six case-insensitive indexes (NOCASE keys with duplicates / COLLATE NOCASE indexes), the same
+// generated data, synchronous FULL for SQLite. Prints each workload's time for both and the ratio
+// FWF/SQLite. Usage: fwf_sqlite_bench [sizes...] (default 100000 1000000).
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "runtime/error_state.h"
+#include "storage/file_desc.h"
+#include "storage/fwf/fwf_driver.h"
+#include "storage/statements.h"
+
+namespace {
+
+using namespace ordilan;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kColumns[] = {"COMPANY",  "RATES",  "USERID",
+                                    "PASSWORD", "REFURL", "RECEIVEDCHECK"};
+constexpr std::size_t kWidths[] = {20, 20, 20, 20, 50, 20};
+
+double Time(const std::function<void()>& work) {
+  const auto start = Clock::now();
+  work();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+struct Row {
+  std::string values[6];
+};
+
+Row MakeRow(std::mt19937& random) {
+  Row row;
+  for (int i = 0; i < 6; ++i) {
+    std::string& text = row.values[i];
+    const std::size_t length = 6 + random() % (kWidths[i] - 6);
+    for (std::size_t k = 0; k < length; ++k) {
+      const char base = k == 0 || random() % 3 ? 'a' : 'A';
+      text.push_back(static_cast<char>(base + random() % 26));
+    }
+  }
+  return row;
+}
+
+std::unique_ptr<FileDesc> Declaration(const std::string& name) {
+  auto file = std::make_unique<FileDesc>();
+  file->attributes = kFileCreate;
+  file->driver_name = "FWF";
+  file->name = name;
+  file->label = "DATA";
+  RecordLayout layout;
+  for (int i = 0; i < 6; ++i) {
+    FieldDesc field;
+    field.type = TypeCode::kString;
+    field.offset = layout.size;
+    field.size = kWidths[i];
+    field.name = std::string("DAT:") + kColumns[i];
+    field.picture = "@s" + std::to_string(kWidths[i]);
+    layout.size += kWidths[i];
+    layout.fields.push_back(field);
+  }
+  file->SetRecord(layout);
+  for (int i = 0; i < 6; ++i) {
+    file->AddKey(std::string("DAT:KEY") + kColumns[i], std::string("DAT:Key") + kColumns[i],
+                 kKeyDup | kKeyNoCase, {i + 1});
+  }
+  return file;
+}
+
+void Fill(FileDesc& file, const Row& row) {
+  for (int i = 0; i < 6; ++i) {
+    auto bytes = file.FieldBytes(i + 1);
+    std::fill(bytes.begin(), bytes.end(), ' ');
+    std::memcpy(bytes.data(), row.values[i].data(), std::min(row.values[i].size(), bytes.size()));
+  }
+}
+
+void Check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "failed: %s (%d %s)\n", what, ErrorCode(), ErrorText().c_str());
+    std::exit(1);
+  }
+}
+
+class Sqlite {
+ public:
+  explicit Sqlite(const std::string& path) {
+    Check(sqlite3_open(path.c_str(), &db_) == SQLITE_OK, "sqlite open");
+    Exec("PRAGMA synchronous=FULL");
+    std::string create = "CREATE TABLE data(";
+    for (int i = 0; i < 6; ++i) create += std::string(i ? "," : "") + kColumns[i] + " TEXT";
+    Exec(create + ")");
+    for (const char* column : kColumns) {
+      Exec(std::string("CREATE INDEX key_") + column + " ON data(" + column + " COLLATE NOCASE)");
+    }
+  }
+  ~Sqlite() { sqlite3_close(db_); }
+
+  void Exec(const std::string& sql) {
+    Check(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK, sql.c_str());
+  }
+  sqlite3_stmt* Prepare(const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    Check(sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) == SQLITE_OK, sql);
+    return statement;
+  }
+  void Insert(const Row& row) {
+    if (!insert_) insert_ = Prepare("INSERT INTO data VALUES(?,?,?,?,?,?)");
+    for (int i = 0; i < 6; ++i) {
+      sqlite3_bind_text(insert_, i + 1, row.values[i].c_str(), -1, SQLITE_STATIC);
+    }
+    Check(sqlite3_step(insert_) == SQLITE_DONE, "insert");
+    sqlite3_reset(insert_);
+  }
+  // Steps `statement` (bound to `company` when given) through at most `limit` rows.
+  long Rows(sqlite3_stmt* statement, const std::string* company, long limit) {
+    if (company) sqlite3_bind_text(statement, 1, company->c_str(), -1, SQLITE_STATIC);
+    long rows = 0;
+    while (rows < limit && sqlite3_step(statement) == SQLITE_ROW) {
+      volatile const unsigned char* touch = sqlite3_column_text(statement, 5);
+      (void)touch;
+      ++rows;
+    }
+    sqlite3_reset(statement);
+    return rows;
+  }
+  void Finish() {
+    sqlite3_finalize(insert_);
+    insert_ = nullptr;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* insert_ = nullptr;
+};
+
+void Print(const char* what, long size, double fwf, double sqlite) {
+  std::printf("%-44s %8ld  FWF %9.3f s  SQLite %9.3f s  ratio %5.2f\n", what, size, fwf, sqlite,
+              sqlite > 0 ? fwf / sqlite : 0.0);
+  std::fflush(stdout);
+}
+
+void Run(long size, const std::string& directory) {
+  std::mt19937 random(static_cast<unsigned>(size));
+  std::vector<Row> rows;
+  rows.reserve(size);
+  for (long i = 0; i < size; ++i) rows.push_back(MakeRow(random));
+
+  auto file = Declaration(directory + "/data" + std::to_string(size));
+  Sqlite sqlite(directory + "/data" + std::to_string(size) + ".sqlite");
+  Open(*file, kReadWrite | kDenyNone);
+  Check(ErrorCode() == 0, "open");
+  FileDesc* files[] = {file.get()};
+
+  const double fwf_load = Time([&] {
+    Logout(1, files);
+    for (const Row& row : rows) {
+      Fill(*file, row);
+      Add(*file);
+    }
+    Commit();
+    Check(ErrorCode() == 0, "bulk load");
+  });
+  const double sqlite_load = Time([&] {
+    sqlite.Exec("BEGIN");
+    for (const Row& row : rows) sqlite.Insert(row);
+    sqlite.Exec("COMMIT");
+  });
+  Print("bulk load in one transaction", size, fwf_load, sqlite_load);
+
+  long fwf_rows = 0, sqlite_rows = 0;
+  const double fwf_scan = Time([&] {
+    ClearRecord(file->layout, file->record);
+    Set(file->keys[0]);
+    for (Next(*file); ErrorCode() == 0; Next(*file)) ++fwf_rows;
+  });
+  sqlite3_stmt* scan = sqlite.Prepare("SELECT * FROM data ORDER BY COMPANY COLLATE NOCASE");
+  const double sqlite_scan = Time([&] { sqlite_rows = sqlite.Rows(scan, nullptr, size + 1); });
+  sqlite3_finalize(scan);
+  Check(fwf_rows == size && sqlite_rows == size, "scan counts");
+  Print("full scan in company-key order", size, fwf_scan, sqlite_scan);
+
+  const int gets = 10000;
+  std::vector<std::string> probes;
+  for (int i = 0; i < gets; ++i) probes.push_back(rows[random() % size].values[0]);
+  const double fwf_get = Time([&] {
+    for (const std::string& company : probes) {
+      Row row;
+      row.values[0] = company;
+      Fill(*file, row);
+      Get(*file, file->keys[0]);
+      Check(ErrorCode() == 0, "get by key");
+    }
+  });
+  sqlite3_stmt* get =
+      sqlite.Prepare("SELECT * FROM data WHERE COMPANY = ?1 COLLATE NOCASE LIMIT 1");
+  const double sqlite_get = Time([&] {
+    for (const std::string& company : probes)
+      Check(sqlite.Rows(get, &company, 1) == 1, "sqlite get");
+  });
+  sqlite3_finalize(get);
+  Print("10000 random GETs by company key", size, fwf_get, sqlite_get);
+
+  const double fwf_page = Time([&] {
+    for (int i = 0; i < 1000; ++i) {
+      Row row;
+      row.values[0] = probes[i];
+      Fill(*file, row);
+      Set(file->keys[0]);
+      for (int k = 0; k < 20; ++k) Next(*file);
+    }
+  });
+  sqlite3_stmt* page = sqlite.Prepare(
+      "SELECT * FROM data WHERE COMPANY >= ?1 COLLATE NOCASE ORDER BY COMPANY COLLATE NOCASE "
+      "LIMIT 20");
+  const double sqlite_page = Time([&] {
+    for (int i = 0; i < 1000; ++i) sqlite.Rows(page, &probes[i], 20);
+  });
+  sqlite3_finalize(page);
+  Print("1000 page downs (20 records from a key)", size, fwf_page, sqlite_page);
+
+  if (size <= 100000) {
+    const double fwf_adds = Time([&] {
+      for (int i = 0; i < 1000; ++i) {
+        Fill(*file, MakeRow(random));
+        Add(*file);
+        Check(ErrorCode() == 0, "add");
+      }
+    });
+    const double sqlite_adds = Time([&] {
+      for (int i = 0; i < 1000; ++i) sqlite.Insert(MakeRow(random));
+    });
+    Print("1000 ADDs, each committed", size, fwf_adds, sqlite_adds);
+  }
+  sqlite.Finish();
+  Close(*file);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<long> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::atol(argv[i]));
+  if (sizes.empty()) sizes = {100000, 1000000};
+  char directory[] = "/tmp/fwf-sqlite-bench-XXXXXX";
+  if (mkdtemp(directory) == nullptr) return 1;
+  fwf::TheFwfDriver();
+  for (long size : sizes) Run(size, directory);
+  std::filesystem::remove_all(directory);
+  return 0;
+}

@@ -1,0 +1,304 @@
+#include "storage/fwf/fwf_driver.h"
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "runtime/error_state.h"
+#include "storage/dispatcher.h"
+#include "storage/fwf/corruption.h"
+#include "storage/fwf/fwf_driver_ops.h"
+#include "storage/fwf/fwf_file_state.h"
+#include "storage/fwf/fwf_records.h"
+#include "storage/fwf/fwf_table.h"
+#include "storage/fwf/fwf_transaction.h"
+#include "storage/fwf/records.h"
+#include "storage/fwf_registration.h"
+#include "storage/names.h"
+
+namespace ordilan::fwf {
+namespace {
+
+using Op = OpCode;
+
+FwfFileState* StateOf(FileDesc& file) {
+  auto* state = dynamic_cast<FwfFileState*>(file.driver_state.get());
+  return state != nullptr && state->store ? state : nullptr;
+}
+
+bool IsWriteOperation(Op op) {
+  switch (op) {
+    case Op::kAdd:
+    case Op::kAddFileLen:
+    case Op::kAppend:
+    case Op::kAppendLen:
+    case Op::kPut:
+    case Op::kPutFilePtr:
+    case Op::kPutFilePtrLen:
+    case Op::kDelete:
+    case Op::kEmpty:
+    case Op::kBuildFile:
+    case Op::kBuildKey:
+    case Op::kBuildDyn:
+    case Op::kBuildDynFilter:
+    case Op::kPack:
+    case Op::kFlush:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The system's refusal of an open, as the driver reports it.
+int OpenError(int error) {
+  if (error == os::kSharingViolation || error == EACCES || error == EPERM) return 5;
+  if (error == ENOENT) return 2;
+  if (error == ENOTDIR) return 3;
+  if (error == ENAMETOOLONG || error == EINVAL || error == EISDIR) return 45;
+  return 300 + MapOsError(error);
+}
+
+os::Access AccessOf(std::int32_t mode) {
+  switch (mode & 0x3) {
+    case 1:
+      return os::Access::kWrite;
+    case 2:
+      return os::Access::kReadWrite;
+    default:
+      return os::Access::kRead;
+  }
+}
+
+os::Sharing SharingOf(std::int32_t mode) {
+  switch (mode & 0x70) {
+    case 0x10:
+      return os::Sharing::kDenyAll;
+    case 0x20:
+      return os::Sharing::kDenyWrite;
+    case 0x30:
+      return os::Sharing::kDenyRead;
+    default:
+      return os::Sharing::kDenyNone;
+  }
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+StoreOptions OptionsFor(os::FileSystem* fs, const FileDesc& file, const FwfFileName& name,
+                        os::Access access, os::Sharing sharing, os::Disposition disposition) {
+  StoreOptions options;
+  options.access = access == os::Access::kWrite ? os::Access::kReadWrite : access;
+  options.sharing = sharing;
+  options.disposition = disposition;
+  options.owner = file.owner;
+  options.decide = MakeRecoveryDecision(fs, DirectoryOf(name.path));
+  return options;
+}
+
+// Writes a new table into the file `name` (created when missing). Used by CREATE, and by OPEN of
+// a FILE with the CREATE attribute when its file or table is missing.
+int CreateTable(os::FileSystem* fs, FileDesc& file, const FwfFileName& name,
+                const TableDefinition& definition) {
+  std::unique_ptr<PageStore> store;
+  Status status =
+      PageStore::Open(fs, name.path,
+                      OptionsFor(fs, file, name, os::Access::kReadWrite, os::Sharing::kDenyNone,
+                                 os::Disposition::kOpenOrCreate),
+                      &store);
+  if (status.Is(StatusKind::kIo)) return OpenError(status.number());
+  if (int error = TableRecords::ErrorOf(status)) return error;
+  FwfFileState creator;
+  creator.store = std::move(store);
+  if (int error = TableRecords::ErrorOf(creator.LockWriter())) return error;
+  if (int error = TableRecords::ErrorOf(creator.store->Refresh())) return error;
+  TableInfo existing;
+  status = LoadTable(*creator.store, name.table, &existing);
+  if (status.ok()) {
+    // CREATE over an existing table empties it and takes the new definition.
+    creator.table = existing;
+    for (std::size_t key = 0; key < existing.definition.keys.size(); ++key) {
+      creator.keys.emplace_back(creator.table.definition, key, creator.table.tables);
+    }
+    TableRecords records(creator, file);
+    if (int error = records.Empty()) return error;
+    if (!SameDefinition(existing.definition, definition)) {
+      std::string record;
+      for (std::uint16_t block = 0;
+           creator.store->Get(DefinitionHeader(existing.number, block), &record).ok(); ++block) {
+        creator.store->Erase(DefinitionHeader(existing.number, block)).IgnoreError();
+      }
+      for (std::size_t key = 0; key < 256; ++key) {
+        creator.store->Erase(CountersHeader(existing.number, static_cast<std::uint8_t>(key)))
+            .IgnoreError();
+      }
+      creator.store->Erase(CharTablesHeader(existing.number)).IgnoreError();
+      creator.store->Erase(TableNameHeader(name.table)).IgnoreError();
+      status = AddTable(*creator.store, name.table, definition, &existing);
+    }
+  } else if (status.Is(StatusKind::kNotFound)) {
+    status = AddTable(*creator.store, name.table, definition, &existing);
+  }
+  if (status.ok()) status = creator.store->Commit();
+  return TableRecords::ErrorOf(status);
+}
+
+}  // namespace
+
+FwfDriver& TheFwfDriver() {
+  static FwfDriver* driver = [] {
+    static FwfDriver instance;
+    RegisterDriver(FwfRegistration(&instance));
+    return &instance;
+  }();
+  return *driver;
+}
+
+std::int32_t FwfDriver::Call(OpCode op, FileDesc& file, DriverArgs args) {
+  int error = 0;
+  const std::int32_t result = Serve(op, file, args, &error);
+  if (error != 0) {
+    PostFileError(error, file);
+    return 0;
+  }
+  return result;
+}
+
+std::int32_t FwfDriver::Serve(OpCode op, FileDesc& file, DriverArgs args, int* error) {
+  // Operations that need no open table.
+  switch (op) {
+    case Op::kOpen:
+    case Op::kShare: {
+      if (StateOf(file)) return *error = 52, 0;
+      const std::int32_t mode = args.Number(0).value_or(op == Op::kShare ? 0x42 : 0x22);
+      FwfFileName name;
+      if (!SplitFileName(file.name, fs_, &name)) return *error = 45, 0;
+      TableDefinition declared;
+      if (!DefinitionFromDeclaration(file, &declared)) return *error = 47, 0;
+      const os::Access access = AccessOf(mode);
+      const os::Sharing sharing = SharingOf(mode);
+      auto state = std::make_unique<FwfFileState>();
+      state->name = name;
+      state->read_only = access == os::Access::kRead;
+      state->exclusive = sharing == os::Sharing::kDenyAll;
+      Status status = PageStore::Open(
+          fs_, name.path,
+          OptionsFor(fs_, file, name, access, sharing, os::Disposition::kOpenExisting),
+          &state->store);
+      if (status.Is(StatusKind::kIo) && status.number() == ENOENT &&
+          file.HasAttribute(kFileCreate)) {
+        if ((*error = CreateTable(fs_, file, name, declared)) != 0) return 0;
+        status = PageStore::Open(
+            fs_, name.path,
+            OptionsFor(fs_, file, name, access, sharing, os::Disposition::kOpenExisting),
+            &state->store);
+      }
+      if (status.Is(StatusKind::kIo)) return *error = OpenError(status.number()), 0;
+      if ((*error = TableRecords::ErrorOf(status)) != 0) return 0;
+      if ((*error = TableRecords::ErrorOf(state->LockReader())) != 0) return 0;
+      status = LoadTable(*state->store, name.table, &state->table);
+      state->UnlockAccess();
+      if (status.Is(StatusKind::kNotFound) && file.HasAttribute(kFileCreate) && !state->read_only) {
+        state->store.reset();
+        if ((*error = CreateTable(fs_, file, name, declared)) != 0) return 0;
+        return Serve(op, file, args, error);
+      }
+      if ((*error = TableRecords::ErrorOf(status, 2)) != 0) return 0;
+      if (!SameDefinition(state->table.definition, declared)) return *error = 47, 0;
+      for (std::size_t key = 0; key < state->table.definition.keys.size(); ++key) {
+        state->keys.emplace_back(state->table.definition, key, state->table.tables);
+      }
+      file.driver_state = std::move(state);
+      return 0;
+    }
+    case Op::kCreate: {
+      if (StateOf(file)) return *error = 52, 0;
+      FwfFileName name;
+      if (!SplitFileName(file.name, fs_, &name)) return *error = 45, 0;
+      TableDefinition declared;
+      if (!DefinitionFromDeclaration(file, &declared)) return *error = 47, 0;
+      *error = CreateTable(fs_, file, name, declared);
+      return 0;
+    }
+    case Op::kRemove:
+    case Op::kRename: {
+      if (StateOf(file)) return *error = 52, 0;
+      FwfFileName name;
+      if (!SplitFileName(file.name, fs_, &name)) return *error = 45, 0;
+      os::IoStatus io;
+      if (op == Op::kRemove) {
+        io = fs_->Delete(name.path);
+      } else {
+        FwfFileName target;
+        const auto text = args.Text(0);
+        if (!text || !SplitFileName(*text, fs_, &target)) return *error = 45, 0;
+        io = fs_->Rename(name.path, target.path);
+      }
+      if (!io.ok()) *error = OpenError(io.error);
+      return 0;
+    }
+    case Op::kLogout:
+      *error = BeginTransaction();
+      return 0;
+    case Op::kCommit:
+      *error = CommitTransaction(fs_);
+      return 0;
+    case Op::kRollback:
+      *error = RollbackTransaction();
+      return 0;
+    case Op::kQueryView:
+    case Op::kQueryKey:
+      return 0;
+    case Op::kName:
+      if (std::string* reply = args.Reply(0)) *reply = file.name;
+      return 0;
+    case Op::kSend:
+      return SendMessage(file, StateOf(file), args, error);
+    default:
+      break;
+  }
+
+  FwfFileState* state = StateOf(file);
+  if (state == nullptr) {
+    if (op == Op::kEof || op == Op::kBof) return 1;
+    return *error = 37, 0;
+  }
+  if (op == Op::kClose) {
+    LeaveTransaction(file);
+    file.driver_state.reset();
+    return 0;
+  }
+  const bool writes = IsWriteOperation(op);
+  if (writes && state->read_only) return *error = 5, 0;
+  // The access lock for this operation; the first lock re-reads the header.
+  const bool had_lock = state->writer || state->reader_slot >= 0;
+  Status locked = writes ? state->LockWriter() : state->LockReader();
+  if (!locked.ok()) return *error = 5, 0;
+  if (!had_lock && !state->exclusive) {
+    Status refreshed = state->store->Refresh();
+    if (refreshed.Is(StatusKind::kNotFwf)) return state->UnlockAccess(), *error = 36, 0;
+  }
+  if (writes) JoinTransaction(file, *state);
+  TableRecords records(*state, file);
+  const std::int32_t result = PerformOperation(op, file, *state, records, args, error);
+  if (writes && !state->in_transaction) {
+    if (*error == 0) {
+      state->store->Erase(TransactionHeader()).IgnoreError();  // a finished transaction's marker
+      Status committed = state->store->Commit();
+      if (!committed.ok()) {
+        *error = TableRecords::ErrorOf(committed);
+        state->store->Rollback().IgnoreError();
+      } else if (op == Op::kPack || op == Op::kBuildFile) {
+        *error = TableRecords::ErrorOf(state->store->TruncateToDataEnd());
+      }
+    } else {
+      state->store->Rollback().IgnoreError();
+    }
+  }
+  state->UnlockAccess();
+  return result;
+}
+
+}  // namespace ordilan::fwf

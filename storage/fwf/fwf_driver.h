@@ -1,0 +1,37 @@
+#pragma once
+// The FWF file driver ("FERNWOOD"): the driver entry behind the file statements for FILEs declared
+// with DRIVER('FWF'). Each FILE names one table of one FWF file; the driver keeps an FwfFileState
+// behind the FILE from OPEN or CREATE to CLOSE.
+//
+// Sharing: a file opened with sharing other than "others may do nothing" is coordinated with
+// other opens (in this or other processes) by the access locks of fwf_file_state.h; every
+// operation re-reads the header first, and a change is committed at the end of the operation
+// unless a LOGOUT transaction holds it. Transactions: fwf_transaction.h.
+//
+// Threads: the runtime calls the entry for one FILE on one thread at a time; the transaction
+// state is per process and guarded.
+#include <cstdint>
+
+#include "storage/driver.h"
+#include "storage/os/file.h"
+
+namespace ordilan::fwf {
+
+class FwfDriver final : public FileDriver {
+ public:
+  std::int32_t Call(OpCode op, FileDesc& file, DriverArgs args) override;
+
+  // The file system files are opened through (tests inject a fault-injecting one).
+  void set_file_system(os::FileSystem* fs) { fs_ = fs; }
+  os::FileSystem* file_system() const { return fs_; }
+
+ private:
+  std::int32_t Serve(OpCode op, FileDesc& file, DriverArgs args, int* error);
+
+  os::FileSystem* fs_ = os::DefaultFileSystem();
+};
+
+// The process's FWF driver, registered under "FERNWOOD" (short name "FWF") on first use.
+FwfDriver& TheFwfDriver();
+
+}  // namespace ordilan::fwf

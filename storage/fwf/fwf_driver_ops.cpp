@@ -1,0 +1,247 @@
+#include "storage/fwf/fwf_driver_ops.h"
+
+#include <chrono>
+#include <thread>
+
+#include "storage/driver.h"
+#include "storage/fwf/fwf_transaction.h"
+#include "storage/fwf/records.h"
+#include "storage/names.h"
+
+namespace ordilan::fwf {
+namespace {
+
+using Op = OpCode;
+
+std::int64_t NowHundredths() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+             .count() /
+         10;
+}
+
+int KeyIndex(FileDesc& file, KeyDesc* key) {
+  if (key == nullptr || key->file != &file || key->number < 1) return -1;
+  return key->number - 1;
+}
+
+std::uint32_t Pointer(DriverArgs args, std::size_t i) {
+  const std::int32_t value = args.Number(i).value_or(0);
+  return value < 0 ? 0 : static_cast<std::uint32_t>(value);
+}
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = AsciiUpper(c);
+  return upper;
+}
+
+// LOCK: one attempt, or attempts until `seconds` have passed (negative: no limit).
+int LockTable(FwfFileState& state, std::int32_t seconds, bool retry) {
+  const std::int64_t start = NowHundredths();
+  for (;;) {
+    if (state.LockNumber(state.table.number).ok()) {
+      state.table_locked = true;
+      return 0;
+    }
+    if (!retry || (seconds >= 0 && NowHundredths() - start >= std::int64_t{seconds} * 100)) {
+      return 32;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+}  // namespace
+
+std::int32_t PerformOperation(OpCode op, FileDesc& file, FwfFileState& state, TableRecords& records,
+                              DriverArgs args, int* error) {
+  const int key = KeyIndex(file, args.Key(0));
+  const bool key_needed = op == Op::kGetFileKey || op == Op::kGetKeyPtr || op == Op::kRegetKey ||
+                          op == Op::kSetKey || op == Op::kSetKeyKey || op == Op::kSetKeyPtr ||
+                          op == Op::kSetKeyKeyPtr || op == Op::kPositionKey ||
+                          op == Op::kResetKey || op == Op::kRecordsKey || op == Op::kPointerKey ||
+                          op == Op::kDuplicateKey || op == Op::kBuildKey || op == Op::kSetFileKey;
+  if (key_needed && key < 0) return *error = 78, 0;
+  switch (op) {
+    case Op::kAdd:
+    case Op::kAddFileLen:
+    case Op::kAppend:
+    case Op::kAppendLen:
+      *error = records.Add();
+      return 0;
+    case Op::kPut:
+      *error = records.Put(0);
+      return 0;
+    case Op::kPutFilePtr:
+    case Op::kPutFilePtrLen:
+      *error = records.Put(Pointer(args, 0));
+      return 0;
+    case Op::kDelete:
+      *error = records.Delete();
+      return 0;
+    case Op::kGetFileKey:
+      *error = records.GetByKey(key);
+      return 0;
+    case Op::kGetFilePtr:
+    case Op::kGetFilePtrLen:
+      *error = records.GetByPointer(Pointer(args, 0));
+      return 0;
+    case Op::kGetKeyPtr:
+      *error = records.GetByPointer(Pointer(args, 1), key);
+      return 0;
+    case Op::kRegetFile:
+      *error = records.Reget(-1, args.Text(0).value_or(""));
+      return 0;
+    case Op::kRegetKey:
+      *error = records.Reget(key, args.Text(1).value_or(""));
+      return 0;
+    case Op::kSetFile:
+      records.SetByFile(0);
+      return 0;
+    case Op::kSetFilePtr:
+      records.SetByFile(Pointer(args, 0));
+      return 0;
+    case Op::kSetFileKey:
+    case Op::kSetKey:
+    case Op::kSetKeyKey:
+      records.SetByKey(key, key, 0);
+      return 0;
+    case Op::kSetKeyPtr:
+      records.SetByKey(key, -1, Pointer(args, 1));
+      return 0;
+    case Op::kSetKeyKeyPtr:
+      records.SetByKey(key, key, Pointer(args, 2));
+      return 0;
+    case Op::kNext:
+    case Op::kPrevious:
+      *error = records.Next(op == Op::kPrevious);
+      return 0;
+    case Op::kSkip:
+      *error = records.Skip(args.Number(0).value_or(1));
+      return 0;
+    case Op::kEof:
+    case Op::kBof:
+      return records.AtEnd(op == Op::kBof) ? 1 : 0;
+    case Op::kPositionFile:
+    case Op::kPositionKey:
+      if (std::string* reply = args.Reply(op == Op::kPositionKey ? 1 : 0)) {
+        *reply = records.Position(op == Op::kPositionKey ? key : -1);
+      }
+      return 0;
+    case Op::kResetFile:
+      *error = records.Reset(-1, args.Text(0).value_or(""));
+      return 0;
+    case Op::kResetKey:
+      *error = records.Reset(key, args.Text(1).value_or(""));
+      return 0;
+    case Op::kRecordsFile:
+    case Op::kRecordsKey: {
+      std::int32_t count = 0;
+      *error = records.Records(op == Op::kRecordsKey ? key : -1, &count);
+      return count;
+    }
+    case Op::kBytes:
+      return static_cast<std::int32_t>(state.store->DataEnd());
+    case Op::kPointerFile:
+    case Op::kPointerKey:
+      return static_cast<std::int32_t>(state.current);
+    case Op::kDuplicate:
+    case Op::kDuplicateKey:
+      return records.Duplicate(op == Op::kDuplicateKey ? key : -1) ? 1 : 0;
+    case Op::kHoldFile:
+    case Op::kHoldFileSec:
+      state.hold_next = true;
+      state.hold_seconds = op == Op::kHoldFileSec ? args.Number(0).value_or(0) : -1;
+      state.hold_since = NowHundredths();
+      return 0;
+    case Op::kRelease:
+      state.ReleaseHeld();
+      state.hold_next = false;
+      return 0;
+    case Op::kWatch:
+      state.watch_next = true;
+      return 0;
+    case Op::kLockFile:
+      *error = LockTable(state, 0, false);
+      return 0;
+    case Op::kLockFileSec:
+      *error = LockTable(state, args.Number(0).value_or(0), true);
+      return 0;
+    case Op::kUnlock:
+      if (state.table_locked) state.UnlockNumber(state.table.number);
+      state.table_locked = false;
+      return 0;
+    case Op::kEmpty:
+      *error = records.Empty();
+      return 0;
+    case Op::kBuildFile:
+    case Op::kPack:
+      *error = records.BuildKeys(-1);
+      return 0;
+    case Op::kBuildKey:
+      *error = records.BuildKeys(key);
+      return 0;
+    case Op::kFlush:
+    case Op::kStream:
+    case Op::kBuildEvent:
+      return 0;
+    case Op::kNoMemo:
+      state.no_memo = true;
+      return 0;
+    case Op::kBlobYield:
+      state.blobs[args.Number(0).value_or(0)] = std::string(args.Text(1).value_or(""));
+      return 0;
+    case Op::kBlobTake:
+      if (std::string* reply = args.Reply(1)) *reply = state.blobs[args.Number(0).value_or(0)];
+      return 0;
+    case Op::kBlobSize:
+      return static_cast<std::int32_t>(state.blobs[args.Number(0).value_or(0)].size());
+    default:
+      *error = 80;
+      return 0;
+  }
+}
+
+std::int32_t SendMessage(FileDesc& file, FwfFileState* state, DriverArgs args, int* error) {
+  const std::string_view message = args.Text(0).value_or("");
+  const std::size_t equals = message.find('=');
+  const std::string command = Upper(message.substr(0, equals));
+  const bool has_value = equals != std::string_view::npos;
+  const std::string_view value = has_value ? message.substr(equals + 1) : std::string_view();
+  std::string reply;
+  if (command == "TCF") {
+    if (has_value) SetControlFileName(std::string(value));
+    reply = ControlFileName();
+  } else if (command == "FULLBUILD") {
+    static bool full_build = false;
+    if (has_value) full_build = Upper(value).rfind("ON", 0) == 0;
+    if (state) state->full_build = full_build;
+    reply = full_build ? "ON" : "OFF";
+  } else if (command == "FLAGS") {
+    if (!state) return *error = 37, 0;
+    if (has_value) state->flags = static_cast<std::uint32_t>(std::atol(std::string(value).c_str()));
+    reply = std::to_string(state->flags);
+  } else if (command == "PNM") {
+    if (!state) return *error = 37, 0;
+    std::vector<std::string> names;
+    if (state->LockReader().ok()) {
+      ListTables(*state->store, value, &names).IgnoreError();
+      state->UnlockAccess();
+    }
+    if (!names.empty()) reply = names.front();
+  } else if (command == "REGISTER") {
+    reply = std::to_string(reinterpret_cast<std::uintptr_t>(FindDriver("FERNWOOD")));
+  } else if (command == "RECOVER" || command == "QUICKSCAN") {
+    // Accepted for compatibility: stale locks end with their process here, and the page cache
+    // already reads ahead for sequential scans.
+    reply = std::string(value);
+  } else {
+    *error = 80;
+    return 0;
+  }
+  (void)file;
+  if (std::string* out = args.Reply(1)) *out = reply;
+  return 0;
+}
+
+}  // namespace ordilan::fwf

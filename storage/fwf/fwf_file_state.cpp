@@ -1,0 +1,87 @@
+#include "storage/fwf/fwf_file_state.h"
+
+#include <cerrno>
+
+namespace ordilan::fwf {
+namespace {
+
+Status FromIo(os::IoStatus io) {
+  if (io.ok()) return Status::Ok();
+  if (io.error == os::kLockBusy) return Status::Of(StatusKind::kBusy, io.error);
+  return Status::Io(io.error);
+}
+
+}  // namespace
+
+FwfFileState::~FwfFileState() {
+  if (store) {
+    ReleaseHeld();
+    in_transaction = false;
+    UnlockAccess();
+  }
+}
+
+Status FwfFileState::LockReader() {
+  if (exclusive || writer || reader_slot >= 0) return Status::Ok();
+  os::File* file = store->file();
+  // Start at a slot of our own so that readers of one machine spread out; on conflict try the
+  // next one. All taken means a writer is committing: wait for our slot.
+  const int first = static_cast<int>(reinterpret_cast<std::uintptr_t>(this) / 64 % kReaderSlots);
+  for (int i = 0; i < static_cast<int>(kReaderSlots); ++i) {
+    const int slot = (first + i) % static_cast<int>(kReaderSlots);
+    os::IoStatus io = file->Lock(kLockBase + slot, 1, false);
+    if (io.ok()) {
+      reader_slot = slot;
+      return Status::Ok();
+    }
+    if (io.error != os::kLockBusy) return FromIo(io);
+    if (i == 0) continue;
+    // A conflict on a second slot too means the writer holds them all: wait.
+    io = file->Lock(kLockBase + slot, 1, true);
+    if (!io.ok()) return FromIo(io);
+    reader_slot = slot;
+    return Status::Ok();
+  }
+  return Status::Of(StatusKind::kBusy, EAGAIN);
+}
+
+Status FwfFileState::LockWriter() {
+  if (writer) return Status::Ok();
+  if (reader_slot >= 0) {
+    (void)store->file()->Unlock(kLockBase + reader_slot, 1);
+    reader_slot = -1;
+  }
+  if (exclusive) {
+    writer = true;
+    return Status::Ok();
+  }
+  FWF_RETURN_IF_ERROR(FromIo(store->file()->Lock(kLockBase, kReaderSlots, true)));
+  writer = true;
+  return Status::Ok();
+}
+
+void FwfFileState::UnlockAccess() {
+  if (reader_slot >= 0) {
+    (void)store->file()->Unlock(kLockBase + reader_slot, 1);
+    reader_slot = -1;
+  }
+  if (writer && !in_transaction) {
+    if (!exclusive) (void)store->file()->Unlock(kLockBase, kReaderSlots);
+    writer = false;
+  }
+}
+
+Status FwfFileState::LockNumber(std::uint32_t number) {
+  return FromIo(store->file()->Lock(kNumberedLockBase + number, 1, false));
+}
+
+void FwfFileState::UnlockNumber(std::uint32_t number) {
+  (void)store->file()->Unlock(kNumberedLockBase + number, 1);
+}
+
+void FwfFileState::ReleaseHeld() {
+  if (held != 0) UnlockNumber(held);
+  held = 0;
+}
+
+}  // namespace ordilan::fwf

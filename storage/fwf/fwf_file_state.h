@@ -1,0 +1,84 @@
+#pragma once
+// The FWF driver's state for one open FILE, and the access locks it takes on the shared file.
+//
+// Access locks are one-byte (unless stated) byte-range locks far beyond any data:
+//   reader slot s (0..1022)  2^31 + s             a reader, for one operation
+//   all reader slots         2^31, 1023 bytes     a writer, from its first change to its commit
+//   numbered lock n          2^31 + 1025 + n      LOCK on table n, HOLD on record n
+// (The writer byte at 2^31 + 1023 is not used: exclusive opens rely on the sharing mode.)
+//
+// Every operation on a file opened without exclusive sharing runs under one of these: a reader
+// slot for reading operations, all slots for changing ones. The first lock of an operation
+// re-reads the header (change detection, recovery of an interrupted commit).
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "storage/file_desc.h"
+#include "storage/fwf/fwf_table.h"
+#include "storage/fwf/key_value.h"
+#include "storage/fwf/page_store.h"
+
+namespace ordilan::fwf {
+
+inline constexpr std::uint64_t kLockBase = std::uint64_t{1} << 31;
+inline constexpr std::uint64_t kReaderSlots = 1023;
+inline constexpr std::uint64_t kNumberedLockBase = kLockBase + 1025;
+
+// Where sequential access stands.
+struct Cursor {
+  enum class Mode { kUnset, kStart, kStepping };
+  Mode mode = Mode::kUnset;
+  int key = -1;           // key index, or -1 for record-number order
+  std::string header;     // the position in the record space
+  bool from_end = false;  // SET without a position: PREVIOUS starts at the last record
+};
+
+class FwfFileState final : public DriverFileState {
+ public:
+  ~FwfFileState() override;
+
+  std::unique_ptr<PageStore> store;
+  FwfFileName name;
+  bool read_only = false;
+  bool exclusive = false;  // opened with sharing "others may do nothing"
+  TableInfo table;
+  std::vector<KeyBuilder> keys;  // one per key of the table, built with its stored tables
+
+  // Access locks held now.
+  int reader_slot = -1;
+  bool writer = false;          // all reader slots
+  bool in_transaction = false;  // joined the LOGOUT transaction: keep the writer lock
+
+  Cursor cursor;
+  std::uint32_t current = 0;  // record number of the last record read or written; 0 = none
+
+  bool hold_next = false;
+  std::int32_t hold_seconds = -1;  // -1: no limit
+  std::int64_t hold_since = 0;     // hundredths of a second
+  std::uint32_t held = 0;          // record held now; 0 = none
+  bool table_locked = false;
+
+  bool watch_next = false;
+  std::uint32_t watched = 0;  // record watched now
+  std::string watched_bytes;  // its stored data when it was read
+
+  bool no_memo = false;              // NOMEMO: the next read skips memos
+  std::map<int, std::string> blobs;  // BLOB contents of the current record
+
+  bool full_build = false;
+  std::uint32_t flags = 0;  // SEND "FLAGS"
+
+  // --- locks ---
+  Status LockReader();
+  Status LockWriter();
+  void UnlockAccess();  // releases a reader slot, and the writer lock outside a transaction
+  Status LockNumber(std::uint32_t number);
+  void UnlockNumber(std::uint32_t number);
+  void ReleaseHeld();
+};
+
+}  // namespace ordilan::fwf

@@ -1,0 +1,547 @@
+#include "storage/fwf/fwf_records.h"
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "runtime/error_state.h"
+#include "storage/fwf/records.h"
+
+namespace ordilan::fwf {
+namespace {
+
+std::int64_t NowHundredths() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+             .count() /
+         10;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+std::string_view Bytes(const std::vector<std::uint8_t>& buffer) {
+  return {reinterpret_cast<const char*>(buffer.data()), buffer.size()};
+}
+
+}  // namespace
+
+int TableRecords::ErrorOf(const Status& status, int not_found) {
+  switch (status.kind()) {
+    case StatusKind::kOk:
+      return 0;
+    case StatusKind::kNotFound:
+      return not_found;
+    case StatusKind::kDuplicate:
+      return 40;
+    case StatusKind::kReadOnly:
+    case StatusKind::kBusy:
+      return 5;
+    case StatusKind::kNotFwf:
+      return 36;
+    case StatusKind::kIo:
+      return 300 + MapOsError(status.number());  // the operating system's error
+    case StatusKind::kCorrupt:
+      return 90;
+  }
+  return 90;
+}
+
+std::string TableRecords::Prefix(std::uint8_t kind) const {
+  return TablePrefix(state_.table.number, kind);
+}
+
+std::string TableRecords::KeyValue(int key, std::string_view buffer) const {
+  return state_.keys[key].Build(buffer);
+}
+
+bool TableRecords::Omitted(int key, std::string_view buffer) const {
+  const KeyDefinition& definition = state_.table.definition.keys[key];
+  if (!(definition.flags & kKeyOptional)) return false;
+  for (const KeyComponent& component : definition.components) {
+    const FieldDefinition& field = state_.table.definition.fields[component.field];
+    for (std::size_t i = field.offset; i < std::size_t{field.offset} + field.length; ++i) {
+      if (i < buffer.size() && buffer[i] != '\0' && buffer[i] != ' ') return false;
+    }
+  }
+  return true;
+}
+
+std::vector<TableRecords::Entry> TableRecords::EntriesOf(std::string_view buffer,
+                                                         std::uint32_t record) const {
+  std::vector<Entry> entries;
+  for (int key = 0; key < static_cast<int>(state_.keys.size()); ++key) {
+    if (Omitted(key, buffer)) continue;
+    Entry entry{key, {}, 0};
+    entry.record =
+        KeyEntry(state_.table.number, static_cast<std::uint8_t>(key), KeyValue(key, buffer), record,
+                 state_.table.definition.keys[key].duplicates(), &entry.header_length);
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+int TableRecords::ChangeCounter(std::uint8_t selector, std::int32_t delta) {
+  const std::string header = CountersHeader(state_.table.number, selector);
+  std::string record;
+  Counters counters;
+  Status status = state_.store->Get(header, &record);
+  if (status.ok()) {
+    counters = DecodeCounters(std::string_view(record).substr(header.size())).value_or(Counters{});
+  } else if (!status.Is(StatusKind::kNotFound)) {
+    return ErrorOf(status);
+  }
+  counters.count = static_cast<std::uint32_t>(static_cast<std::int64_t>(counters.count) + delta);
+  return ErrorOf(state_.store->Put(header + EncodeCounters(counters),
+                                   static_cast<std::uint16_t>(header.size()), PutMode::kUpsert));
+}
+
+std::string TableRecords::StoredBytes(std::uint32_t record) {
+  std::string bytes;
+  if (!state_.store->Get(DataHeader(state_.table.number, record), &bytes).ok()) return {};
+  const std::string memo_prefix = MemoHeader(state_.table.number, record, 0, 0).substr(0, 9);
+  std::string segment;
+  std::uint16_t header_length = 0;
+  Status status = state_.store->Seek(memo_prefix, SeekMode::kAtOrAfter, &segment, &header_length);
+  while (status.ok() && StartsWith(segment, memo_prefix)) {
+    bytes += segment;
+    status = state_.store->Seek(segment.substr(0, header_length), SeekMode::kAfter, &segment,
+                                &header_length);
+  }
+  return bytes;
+}
+
+int TableRecords::ReadMemos(std::uint32_t record) {
+  state_.blobs.clear();
+  for (std::size_t memo = 0; memo < file_.memos.size(); ++memo) {
+    std::string content;
+    std::string segment;
+    for (std::uint16_t number = 0;; ++number) {
+      const std::string header =
+          MemoHeader(state_.table.number, record, static_cast<std::uint8_t>(memo), number);
+      Status status = state_.store->Get(header, &segment);
+      if (status.Is(StatusKind::kNotFound)) break;
+      if (!status.ok()) return ErrorOf(status);
+      std::string_view payload = std::string_view(segment).substr(header.size());
+      if (number == 0) payload.remove_prefix(std::min<std::size_t>(4, payload.size()));
+      content.append(payload);
+      if (number == 0xFFFF) break;
+    }
+    MemoDesc& desc = file_.memos[memo];
+    if (desc.IsBlob()) {
+      state_.blobs[static_cast<int>(memo)] = std::move(content);
+    } else {
+      std::fill(desc.buffer.begin(), desc.buffer.end(), 0);
+      std::copy_n(content.begin(), std::min(content.size(), desc.buffer.size()),
+                  desc.buffer.begin());
+    }
+  }
+  return 0;
+}
+
+int TableRecords::EraseMemos(std::uint32_t record) {
+  const std::string memo_prefix = MemoHeader(state_.table.number, record, 0, 0).substr(0, 9);
+  std::string segment;
+  std::uint16_t header_length = 0;
+  for (;;) {
+    Status status = state_.store->Seek(memo_prefix, SeekMode::kAtOrAfter, &segment, &header_length);
+    if (status.Is(StatusKind::kNotFound) || (status.ok() && !StartsWith(segment, memo_prefix))) {
+      return 0;
+    }
+    if (!status.ok()) return ErrorOf(status);
+    if (int error = ErrorOf(state_.store->Erase(segment.substr(0, header_length)))) return error;
+  }
+}
+
+int TableRecords::WriteMemos(std::uint32_t record) {
+  if (int error = EraseMemos(record)) return error;
+  for (std::size_t memo = 0; memo < file_.memos.size(); ++memo) {
+    const MemoDesc& desc = file_.memos[memo];
+    std::string content;
+    if (desc.IsBlob()) {
+      auto blob = state_.blobs.find(static_cast<int>(memo));
+      if (blob != state_.blobs.end()) content = blob->second;
+    } else {
+      content.assign(desc.buffer.begin(), desc.buffer.end());
+      const bool binary = desc.attributes & kMemoBinary;
+      while (!content.empty() && (content.back() == '\0' || (!binary && content.back() == ' '))) {
+        content.pop_back();
+      }
+    }
+    for (std::uint16_t number = 0; number < MemoSegmentCount(content.size()); ++number) {
+      const std::string header =
+          MemoHeader(state_.table.number, record, static_cast<std::uint8_t>(memo), number);
+      if (int error = ErrorOf(state_.store->Put(header + MemoSegmentPayload(content, number),
+                                                static_cast<std::uint16_t>(header.size()),
+                                                PutMode::kUpsert))) {
+        return error;
+      }
+    }
+  }
+  return 0;
+}
+
+int TableRecords::ReadInto(std::uint32_t record, bool keep_pending_hold) {
+  std::string stored;
+  const std::string header = DataHeader(state_.table.number, record);
+  if (int error = ErrorOf(state_.store->Get(header, &stored))) return error;
+  if (state_.hold_next) {
+    if (state_.held != record) {
+      if (!state_.LockNumber(record).ok()) {
+        // A GET gives up at once; NEXT and PREVIOUS keep the hold pending while they retry.
+        if (!keep_pending_hold) state_.hold_next = false;
+        return 43;
+      }
+      state_.ReleaseHeld();
+      state_.held = record;
+    }
+    state_.hold_next = false;
+  }
+  if (state_.watch_next) {
+    state_.watched = record;
+    state_.watched_bytes = StoredBytes(record);
+    state_.watch_next = false;
+  }
+  const std::string_view data = std::string_view(stored).substr(header.size());
+  std::fill(file_.record.begin(), file_.record.end(), 0);
+  std::copy_n(data.begin(), std::min(data.size(), file_.record.size()), file_.record.begin());
+  if (state_.no_memo) {
+    state_.no_memo = false;
+  } else if (int error = ReadMemos(record)) {
+    return error;
+  }
+  state_.current = record;
+  return 0;
+}
+
+int TableRecords::CheckWatched(std::uint32_t record) {
+  if (state_.watched != record) return 0;
+  const bool changed = StoredBytes(record) != state_.watched_bytes;
+  state_.watched = 0;
+  state_.watched_bytes.clear();
+  return changed ? 89 : 0;
+}
+
+// Writes the record buffer as record `record`; `old_buffer` is the stored buffer it replaces.
+int TableRecords::Write(std::uint32_t record, const std::string* old_buffer) {
+  const std::string_view buffer = Bytes(file_.record);
+  const std::vector<Entry> entries = EntriesOf(buffer, record);
+  // Refuse a duplicate before anything changes.
+  for (const Entry& entry : entries) {
+    if (state_.table.definition.keys[entry.key].duplicates()) continue;
+    std::string existing;
+    Status status = state_.store->Get(entry.record.substr(0, entry.header_length), &existing);
+    if (status.ok() && KeyEntryRecord(existing) != record) return 40;
+    if (!status.ok() && !status.Is(StatusKind::kNotFound)) return ErrorOf(status);
+  }
+  if (old_buffer) {
+    for (const Entry& entry : EntriesOf(*old_buffer, record)) {
+      if (int error = ErrorOf(state_.store->Erase(entry.record.substr(0, entry.header_length)))) {
+        return error;
+      }
+      if (int error = ChangeCounter(static_cast<std::uint8_t>(entry.key), -1)) return error;
+    }
+  }
+  for (const Entry& entry : entries) {
+    if (int error =
+            ErrorOf(state_.store->Put(entry.record, entry.header_length, PutMode::kUpsert))) {
+      return error;
+    }
+    if (int error = ChangeCounter(static_cast<std::uint8_t>(entry.key), 1)) return error;
+  }
+  const std::string header = DataHeader(state_.table.number, record);
+  if (int error =
+          ErrorOf(state_.store->Put(header + std::string(buffer),
+                                    static_cast<std::uint16_t>(header.size()), PutMode::kUpsert))) {
+    return error;
+  }
+  if (int error = WriteMemos(record)) return error;
+  state_.current = record;
+  return 0;
+}
+
+int TableRecords::Add() {
+  std::uint32_t record = 0;
+  if (int error = ErrorOf(state_.store->IssueNumber(&record))) return error;
+  if (int error = Write(record, nullptr)) return error;
+  return ChangeCounter(kKindDataRecord, 1);
+}
+
+int TableRecords::Put(std::uint32_t record) {
+  if (record == 0) record = state_.current;
+  if (record == 0) return 33;
+  if (int error = CheckWatched(record)) return error;
+  std::string stored;
+  const std::string header = DataHeader(state_.table.number, record);
+  if (int error = ErrorOf(state_.store->Get(header, &stored))) return error;
+  const std::string old_buffer = stored.substr(header.size());
+  return Write(record, &old_buffer);
+}
+
+int TableRecords::Delete() {
+  const std::uint32_t record = state_.current;
+  if (record == 0) return 33;
+  if (int error = CheckWatched(record)) return error;
+  std::string stored;
+  const std::string header = DataHeader(state_.table.number, record);
+  if (int error = ErrorOf(state_.store->Get(header, &stored), 33)) return error;
+  for (const Entry& entry : EntriesOf(std::string_view(stored).substr(header.size()), record)) {
+    if (int error = ErrorOf(state_.store->Erase(entry.record.substr(0, entry.header_length)))) {
+      return error;
+    }
+    if (int error = ChangeCounter(static_cast<std::uint8_t>(entry.key), -1)) return error;
+  }
+  if (int error = ErrorOf(state_.store->Erase(header))) return error;
+  if (int error = EraseMemos(record)) return error;
+  if (state_.held == record) state_.ReleaseHeld();
+  state_.current = 0;
+  return ChangeCounter(kKindDataRecord, -1);
+}
+
+int TableRecords::GetByPointer(std::uint32_t record, int key) {
+  if (int error = ReadInto(record)) return error;
+  Cursor cursor{Cursor::Mode::kStepping, key, DataHeader(state_.table.number, record), false};
+  if (key >= 0) {
+    cursor.header = Prefix(static_cast<std::uint8_t>(key));
+    for (const Entry& entry : EntriesOf(Bytes(file_.record), record)) {
+      if (entry.key == key) cursor.header = entry.record.substr(0, entry.header_length);
+    }
+  }
+  state_.cursor = std::move(cursor);
+  return 0;
+}
+
+int TableRecords::GetByKey(int key) {
+  const std::string prefix =
+      Prefix(static_cast<std::uint8_t>(key)) + KeyValue(key, Bytes(file_.record));
+  std::string entry;
+  std::uint16_t header_length = 0;
+  Status status = state_.store->Seek(prefix, SeekMode::kAtOrAfter, &entry, &header_length);
+  if (status.ok() && !StartsWith(entry, prefix)) status = Status::Of(StatusKind::kNotFound);
+  if (status.ok() && !state_.table.definition.keys[key].duplicates() &&
+      header_length != prefix.size()) {
+    status = Status::Of(StatusKind::kNotFound);
+  }
+  if (int error = ErrorOf(status)) return error;
+  if (int error = ReadInto(KeyEntryRecord(entry))) return error;
+  state_.cursor = Cursor{Cursor::Mode::kStepping, key, entry.substr(0, header_length), false};
+  return 0;
+}
+
+void TableRecords::SetByFile(std::uint32_t pointer) {
+  state_.cursor =
+      Cursor{Cursor::Mode::kStart, -1, DataHeader(state_.table.number, pointer), pointer < 1};
+  if (pointer < 1) state_.cursor.header = Prefix(kKindDataRecord);
+}
+
+void TableRecords::SetByKey(int key, int values_key, std::uint32_t pointer) {
+  Cursor cursor{Cursor::Mode::kStart, key, Prefix(static_cast<std::uint8_t>(key)), false};
+  if (values_key >= 0) {
+    cursor.header += KeyValue(key, Bytes(file_.record));
+    if (pointer > 0 && state_.table.definition.keys[key].duplicates()) {
+      AppendBig32(&cursor.header, pointer);
+    }
+  } else if (pointer > 0) {
+    std::string stored;
+    const std::string header = DataHeader(state_.table.number, pointer);
+    if (state_.store->Get(header, &stored).ok()) {
+      for (const Entry& entry :
+           EntriesOf(std::string_view(stored).substr(header.size()), pointer)) {
+        if (entry.key == key) cursor.header = entry.record.substr(0, entry.header_length);
+      }
+    }
+  } else {
+    cursor.from_end = true;
+  }
+  state_.cursor = std::move(cursor);
+}
+
+Status TableRecords::FindNext(bool backward, std::string* found, std::uint16_t* header_length) {
+  const Cursor& cursor = state_.cursor;
+  const std::string prefix = Prefix(cursor.key < 0 ? std::uint8_t{kKindDataRecord}
+                                                   : static_cast<std::uint8_t>(cursor.key));
+  SeekMode mode = backward ? SeekMode::kBefore : SeekMode::kAfter;
+  std::string from = cursor.header;
+  if (cursor.mode != Cursor::Mode::kStepping) {
+    mode = backward ? SeekMode::kAtOrBefore : SeekMode::kAtOrAfter;
+    if (backward) {
+      from = cursor.from_end ? prefix + std::string(16, '\xFF') : from + "\xFF\xFF\xFF\xFF";
+    }
+  }
+  Status status = state_.store->Seek(from, mode, found, header_length);
+  if (status.ok() && !StartsWith(*found, prefix)) status = Status::Of(StatusKind::kNotFound);
+  return status;
+}
+
+bool TableRecords::AtEnd(bool backward) {
+  if (state_.cursor.mode == Cursor::Mode::kUnset) return true;
+  std::string found;
+  std::uint16_t header_length = 0;
+  return !FindNext(backward, &found, &header_length).ok();
+}
+
+int TableRecords::Next(bool backward) {
+  if (state_.cursor.mode == Cursor::Mode::kUnset) SetByFile(0);
+  Cursor& cursor = state_.cursor;
+  for (;;) {
+    std::string found;
+    std::uint16_t header_length = 0;
+    if (int error = ErrorOf(FindNext(backward, &found, &header_length), 33)) return error;
+    const std::uint32_t record =
+        cursor.key < 0 ? ReadBig32(std::string_view(found).substr(5)) : KeyEntryRecord(found);
+    const int error = ReadInto(record, /*keep_pending_hold=*/true);
+    if (error == 43 && (state_.hold_seconds < 0 ||
+                        NowHundredths() - state_.hold_since < state_.hold_seconds * 100)) {
+      // Held elsewhere: give the holder room to write, then look again.
+      state_.UnlockAccess();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (int relock = ErrorOf(state_.LockReader())) return relock;
+      (void)state_.store->Refresh();
+      continue;
+    }
+    if (error == 43) state_.hold_next = false;
+    if (error) return error;
+    cursor.header = found.substr(0, header_length);
+    cursor.mode = Cursor::Mode::kStepping;
+    return 0;
+  }
+}
+
+int TableRecords::Skip(std::int32_t count) {
+  const bool backward = count < 0;
+  for (std::int64_t i = 0; i < (backward ? -std::int64_t{count} : count); ++i) {
+    if (int error = Next(backward)) return error;
+  }
+  return 0;
+}
+
+std::string TableRecords::Position(int key) {
+  std::string position;
+  AppendBig32(&position, state_.current);
+  if (key >= 0) position += KeyValue(key, Bytes(file_.record));
+  return position;
+}
+
+int TableRecords::Reset(int key, std::string_view position) {
+  if (position.size() < 4) return 35;
+  const std::uint32_t record = ReadBig32(position);
+  if (key < 0) {
+    SetByFile(record);
+    state_.cursor.from_end = false;
+    return 0;
+  }
+  Cursor cursor{Cursor::Mode::kStart, key, Prefix(static_cast<std::uint8_t>(key)), false};
+  cursor.header += position.substr(4);
+  if (state_.table.definition.keys[key].duplicates()) AppendBig32(&cursor.header, record);
+  state_.cursor = std::move(cursor);
+  return 0;
+}
+
+int TableRecords::Reget(int key, std::string_view position) {
+  if (position.size() < 4) return 35;
+  return GetByPointer(ReadBig32(position), key);
+}
+
+int TableRecords::Records(int key, std::int32_t* count) {
+  const std::string header =
+      CountersHeader(state_.table.number,
+                     key < 0 ? std::uint8_t{kKindDataRecord} : static_cast<std::uint8_t>(key));
+  std::string record;
+  Status status = state_.store->Get(header, &record);
+  *count = 0;
+  if (status.Is(StatusKind::kNotFound)) return 0;
+  if (int error = ErrorOf(status)) return error;
+  *count = static_cast<std::int32_t>(
+      DecodeCounters(std::string_view(record).substr(header.size())).value_or(Counters{}).count);
+  return 0;
+}
+
+bool TableRecords::Duplicate(int key) {
+  for (const Entry& entry : EntriesOf(Bytes(file_.record), state_.current)) {
+    if ((key >= 0 && entry.key != key) || state_.table.definition.keys[entry.key].duplicates()) {
+      continue;
+    }
+    std::string existing;
+    if (state_.store->Get(entry.record.substr(0, entry.header_length), &existing).ok() &&
+        KeyEntryRecord(existing) != state_.current) {
+      return true;
+    }
+  }
+  return false;
+}
+
+int TableRecords::Empty() {
+  const std::string table_prefix = TablePrefix(state_.table.number, 0).substr(0, 4);
+  std::string record;
+  std::uint16_t header_length = 0;
+  std::string from = table_prefix;
+  for (;;) {
+    Status status = state_.store->Seek(from, SeekMode::kAtOrAfter, &record, &header_length);
+    if (status.Is(StatusKind::kNotFound) || (status.ok() && !StartsWith(record, table_prefix)))
+      break;
+    if (int error = ErrorOf(status)) return error;
+    const std::uint8_t kind = static_cast<std::uint8_t>(record[4]);
+    from = record.substr(0, header_length);
+    if (kind <= kKindDataRecord || kind == kKindMemo) {
+      if (int error = ErrorOf(state_.store->Erase(from))) return error;
+    } else if (kind == kKindCounters) {
+      if (int error = ErrorOf(
+              state_.store->Put(from + EncodeCounters({}), header_length, PutMode::kReplace))) {
+        return error;
+      }
+      from.push_back('\0');
+    } else {
+      from.push_back('\0');
+    }
+  }
+  state_.current = 0;
+  return 0;
+}
+
+int TableRecords::BuildKeys(int only_key) {
+  // Remove the entries, then walk the data records by record number and add them again.
+  for (int key = 0; key < static_cast<int>(state_.keys.size()); ++key) {
+    if (only_key >= 0 && key != only_key) continue;
+    const std::string prefix = Prefix(static_cast<std::uint8_t>(key));
+    std::string entry;
+    std::uint16_t header_length = 0;
+    for (;;) {
+      Status status = state_.store->Seek(prefix, SeekMode::kAtOrAfter, &entry, &header_length);
+      if (status.Is(StatusKind::kNotFound) || (status.ok() && !StartsWith(entry, prefix))) break;
+      if (int error = ErrorOf(status)) return error;
+      if (int error = ErrorOf(state_.store->Erase(entry.substr(0, header_length)))) return error;
+    }
+    const std::string counters =
+        CountersHeader(state_.table.number, static_cast<std::uint8_t>(key));
+    if (int error = ErrorOf(state_.store->Put(counters + EncodeCounters({}),
+                                              static_cast<std::uint16_t>(counters.size()),
+                                              PutMode::kUpsert))) {
+      return error;
+    }
+  }
+  const std::string data_prefix = Prefix(kKindDataRecord);
+  std::string stored;
+  std::uint16_t header_length = 0;
+  bool duplicate = false;
+  Status status = state_.store->Seek(data_prefix, SeekMode::kAtOrAfter, &stored, &header_length);
+  while (status.ok() && StartsWith(stored, data_prefix)) {
+    const std::uint32_t record = ReadBig32(std::string_view(stored).substr(5));
+    const std::string header = stored.substr(0, header_length);
+    for (const Entry& entry : EntriesOf(std::string_view(stored).substr(header_length), record)) {
+      if (only_key >= 0 && entry.key != only_key) continue;
+      Status put = state_.store->Put(entry.record, entry.header_length, PutMode::kInsert);
+      if (put.Is(StatusKind::kDuplicate)) {
+        duplicate = true;
+        continue;
+      }
+      if (int error = ErrorOf(put)) return error;
+      if (int error = ChangeCounter(static_cast<std::uint8_t>(entry.key), 1)) return error;
+    }
+    status = state_.store->Seek(header, SeekMode::kAfter, &stored, &header_length);
+  }
+  if (!status.ok() && !status.Is(StatusKind::kNotFound)) return ErrorOf(status);
+  return duplicate ? 40 : 0;
+}
+
+}  // namespace ordilan::fwf

@@ -1,0 +1,71 @@
+#pragma once
+// Record operations of the FWF driver on one open table: reading and writing the record buffer,
+// key entries, counters, memos, sequential access and key building. Each returns 0 or the error
+// code to post (the driver posts it); the caller holds the access lock the operation needs.
+//
+// WATCH rule: a watched read keeps the record's stored bytes (data record and memo segments).
+// PUT or DELETE of that record compares them with what the file holds now (after change
+// detection); any difference, or a record that is gone, is error 89 and nothing is written.
+#include <cstdint>
+#include <string>
+
+#include "storage/file_desc.h"
+#include "storage/fwf/fwf_file_state.h"
+
+namespace ordilan::fwf {
+
+class TableRecords {
+ public:
+  TableRecords(FwfFileState& state, FileDesc& file) : state_(state), file_(file) {}
+
+  // Maps a store status to the error code to post (0 when ok). Not-found becomes `not_found`.
+  static int ErrorOf(const Status& status, int not_found = 35);
+
+  int Add();
+  int Put(std::uint32_t record);  // 0: the current record
+  int Delete();
+  int GetByKey(int key);
+  int GetByPointer(std::uint32_t record, int key = -1);
+  int Reget(int key, std::string_view position);
+
+  void SetByFile(std::uint32_t pointer);  // pointer < 1: before the first record
+  void SetByKey(int key, int values_key, std::uint32_t pointer);
+  int Next(bool backward);
+  bool AtEnd(bool backward);  // no record left that way (EOF, BOF)
+  int Skip(std::int32_t count);
+  std::string Position(int key);
+  int Reset(int key, std::string_view position);
+
+  int Records(int key, std::int32_t* count);
+  bool Duplicate(int key);  // -1: any unique key
+  int Empty();
+  int BuildKeys(int only_key);  // -1: every key
+
+  // The key value of the record buffer for key `key`, as stored.
+  std::string KeyValue(int key, std::string_view buffer) const;
+
+ private:
+  struct Entry {
+    int key;
+    std::string record;
+    std::uint16_t header_length;
+  };
+  std::vector<Entry> EntriesOf(std::string_view buffer, std::uint32_t record) const;
+  bool Omitted(int key, std::string_view buffer) const;  // OPT key with blank fields
+  std::string StoredBytes(std::uint32_t record);         // data record + memo segments
+  // Fetches into the buffer, taking a pending hold and watch.
+  int ReadInto(std::uint32_t record, bool keep_pending_hold = false);
+  int Write(std::uint32_t record, const std::string* old_buffer);
+  int ChangeCounter(std::uint8_t selector, std::int32_t delta);
+  int WriteMemos(std::uint32_t record);
+  int EraseMemos(std::uint32_t record);
+  int ReadMemos(std::uint32_t record);
+  int CheckWatched(std::uint32_t record);
+  std::string Prefix(std::uint8_t kind) const;
+  Status FindNext(bool backward, std::string* found, std::uint16_t* header_length);
+
+  FwfFileState& state_;
+  FileDesc& file_;
+};
+
+}  // namespace ordilan::fwf

@@ -1,0 +1,71 @@
+#include "storage/fwf/text_csv.h"
+
+#include <gtest/gtest.h>
+
+namespace ordilan::fwf {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+Rows ReadAll(std::string_view text, std::string* error = nullptr, int* line = nullptr) {
+  CsvReader reader(text);
+  Rows rows;
+  std::vector<std::string> fields;
+  while (reader.Next(&fields)) rows.push_back(fields);
+  if (error) *error = reader.error();
+  if (line) *line = reader.line();
+  return rows;
+}
+
+TEST(CsvReaderTest, ReadsQuotedFieldsAcrossLinesAndBothLineEnds) {
+  EXPECT_EQ(ReadAll("a,b\r\n\"x,1\",\"say \"\"hi\"\"\"\n\"two\nlines\",\n"),
+            (Rows{{"a", "b"}, {"x,1", "say \"hi\""}, {"two\nlines", ""}}));
+  EXPECT_EQ(ReadAll("last,line"), (Rows{{"last", "line"}}));
+  EXPECT_EQ(ReadAll(""), Rows{});
+}
+
+TEST(CsvReaderTest, DamageIsReportedWithTheRecordsLine) {
+  const struct {
+    const char* text;
+    int line;
+  } cases[] = {
+      {"a\nb\"c\n", 2},         // quote inside an unquoted field
+      {"a\n\"b\"c\n", 2},       // text after the closing quote
+      {"a\nb\n\"open\n\n", 3},  // never closed
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    int line = 0;
+    ReadAll(c.text, &error, &line);
+    EXPECT_FALSE(error.empty()) << c.text;
+    EXPECT_EQ(line, c.line) << c.text;
+  }
+}
+
+TEST(CsvLineTest, QuotesOnlyWhatNeedsIt) {
+  EXPECT_EQ(CsvLine({"plain", "a,b", "q\"", ""}), "plain,\"a,b\",\"q\"\"\",\r\n");
+  EXPECT_EQ(ReadAll(CsvLine({"x\ny", "z"})), (Rows{{"x\ny", "z"}}));
+}
+
+TEST(Windows1252Test, ConvertsBothWaysAndRefusesWhatHasNoForm) {
+  const struct {
+    std::string utf8;
+    std::string cp1252;
+  } cases[] = {{"abc", "abc"},
+               {"Caf\xC3\xA9", "Caf\xE9"},
+               {"\xE2\x82\xAC"
+                "5",
+                "\x80"
+                "5"},                  // euro sign
+               {"\xC5\xBD", "\x8E"}};  // Z with caron
+  for (const auto& c : cases) {
+    EXPECT_EQ(Utf8ToWindows1252(c.utf8), c.cp1252);
+    EXPECT_EQ(Windows1252ToUtf8(c.cp1252), c.utf8);
+  }
+  for (const char* bad : {"\xE2\x98\x83", "\xC3", "\xC0\x80", "\xFF", "\xF0\x9F\x98\x80"}) {
+    EXPECT_FALSE(Utf8ToWindows1252(bad)) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace ordilan::fwf

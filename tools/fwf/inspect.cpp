@@ -1,0 +1,179 @@
+// fwf info, dump and check.
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "runtime/error_state.h"
+#include "storage/fwf/corruption.h"
+#include "storage/fwf/fwf_driver.h"
+#include "storage/fwf/fwf_table.h"
+#include "storage/fwf/records.h"
+#include "storage/fwf/text_csv.h"
+#include "storage/statements.h"
+#include "tools/fwf/commands.h"
+#include "tools/fwf/declaration.h"
+
+namespace ordilan::fwf_tool {
+namespace {
+
+using namespace ordilan::fwf;
+
+std::string PathOf(const std::string& file) {
+  FwfFileName name;
+  if (!SplitFileName(file, os::DefaultFileSystem(), &name)) return file;
+  return name.path;
+}
+
+Status OpenReadOnly(const std::string& file, std::unique_ptr<PageStore>* store) {
+  StoreOptions options;
+  options.access = os::Access::kRead;
+  return PageStore::Open(os::DefaultFileSystem(), PathOf(file), options, store);
+}
+
+std::uint32_t CounterOf(PageStore& store, std::uint32_t table, std::uint8_t selector) {
+  std::string record;
+  const std::string header = CountersHeader(table, selector);
+  if (!store.Get(header, &record).ok()) return 0;
+  return DecodeCounters(std::string_view(record).substr(header.size())).value_or(Counters{}).count;
+}
+
+template <typename T>
+T Load(const std::uint8_t* bytes) {
+  T value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+std::string FieldText(const FieldDesc& field, const std::uint8_t* bytes) {
+  switch (field.type) {
+    case TypeCode::kString:
+    case TypeCode::kCString:
+    case TypeCode::kPString:
+    case TypeCode::kGroup: {
+      std::string text(reinterpret_cast<const char*>(bytes), field.size);
+      if (field.type == TypeCode::kPString && !text.empty()) {
+        text = text.substr(
+            1, std::min<std::size_t>(static_cast<std::uint8_t>(text[0]), text.size() - 1));
+      }
+      if (field.type == TypeCode::kCString) text = text.substr(0, text.find('\0'));
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      return Windows1252ToUtf8(text);
+    }
+    case TypeCode::kByte:
+      return std::to_string(bytes[0]);
+    case TypeCode::kShort:
+      return std::to_string(Load<std::int16_t>(bytes));
+    case TypeCode::kUShort:
+      return std::to_string(Load<std::uint16_t>(bytes));
+    case TypeCode::kLong:
+    case TypeCode::kDate:
+    case TypeCode::kTime:
+      return std::to_string(Load<std::int32_t>(bytes));
+    case TypeCode::kULong:
+      return std::to_string(Load<std::uint32_t>(bytes));
+    case TypeCode::kSReal:
+    case TypeCode::kReal: {
+      char text[40];
+      std::snprintf(text, sizeof text, "%.15g",
+                    field.type == TypeCode::kReal ? Load<double>(bytes) : Load<float>(bytes));
+      return text;
+    }
+    default: {
+      std::string hex;
+      char pair[3];
+      for (std::size_t i = 0; i < field.size; ++i) {
+        std::snprintf(pair, sizeof pair, "%02X", bytes[i]);
+        hex += pair;
+      }
+      return hex;
+    }
+  }
+}
+
+}  // namespace
+
+int Info(const std::string& file, std::ostream& out) {
+  std::unique_ptr<PageStore> store;
+  Status status = OpenReadOnly(file, &store);
+  if (!status.ok()) {
+    out << "fwf: cannot open " << PathOf(file) << ": " << status.ToString() << "\n";
+    return 1;
+  }
+  out << PathOf(file) << ": " << store->DataEnd() << " bytes of pages, change count "
+      << store->header().change_count << ", last issued number "
+      << store->header().last_issued_number << "\n";
+  std::vector<std::string> tables;
+  if (!ListTables(*store, "", &tables).ok()) return 1;
+  for (const std::string& name : tables) {
+    TableInfo table;
+    if (!LoadTable(*store, name, &table).ok()) return 1;
+    const TableDefinition& definition = table.definition;
+    out << "table " << name << " (number " << table.number
+        << "): " << CounterOf(*store, table.number, kKindDataRecord) << " records of "
+        << definition.record_length << " bytes\n";
+    for (const FieldDefinition& field : definition.fields) {
+      out << "  field " << field.name << " " << TypeName(field.type) << " offset " << field.offset
+          << " length " << field.length << (field.picture.empty() ? "" : " " + field.picture)
+          << "\n";
+    }
+    for (const MemoDefinition& memo : definition.memos) {
+      out << "  " << ((memo.flags & fwf::kMemoBlob) ? "blob " : "memo ") << memo.name.value_or("")
+          << " length " << memo.length << "\n";
+    }
+    for (std::size_t key = 0; key < definition.keys.size(); ++key) {
+      const KeyDefinition& desc = definition.keys[key];
+      out << "  key " << key + 1 << " " << desc.name.value_or("") << ":";
+      for (const KeyComponent& component : desc.components) {
+        out << " " << (component.descending() ? "-" : "+")
+            << definition.fields[component.field].name;
+      }
+      out << (desc.duplicates() ? " DUP" : "") << ((desc.flags & fwf::kKeyOptional) ? " OPT" : "")
+          << (desc.nocase() ? " NOCASE" : "") << ((desc.flags & fwf::kKeyPrimary) ? " PRIMARY" : "")
+          << ", " << CounterOf(*store, table.number, static_cast<std::uint8_t>(key))
+          << " entries\n";
+    }
+  }
+  return 0;
+}
+
+int Dump(const std::string& file, const std::string& table_name, int key, std::ostream& out) {
+  std::unique_ptr<PageStore> store;
+  TableInfo table;
+  if (!OpenReadOnly(file, &store).ok() || !LoadTable(*store, table_name, &table).ok()) {
+    out << "fwf: no table " << table_name << " in " << PathOf(file) << "\n";
+    return 1;
+  }
+  store.reset();
+  TheFwfDriver();
+  auto desc = DeclarationOf(table.definition, PathOf(file) + "\\!" + table_name);
+  Open(*desc, kReadOnly | kDenyNone);
+  if (ErrorCode() != 0) {
+    out << "fwf: " << ErrorText() << "\n";
+    return 1;
+  }
+  if (key < 0 || static_cast<std::size_t>(key) > desc->keys.size()) {
+    out << "fwf: no key " << key << "\n";
+    return 1;
+  }
+  std::vector<std::string> names;
+  for (const FieldDesc& field : desc->layout.fields) names.push_back(WithoutPrefix(field.name));
+  out << CsvLine(names);
+  if (key == 0) {
+    Set(*desc);
+  } else {
+    std::fill(desc->record.begin(), desc->record.end(), 0);  // from the lowest key value
+    Set(desc->keys[key - 1]);
+  }
+  for (Next(*desc); ErrorCode() == 0; Next(*desc)) {
+    std::vector<std::string> values;
+    for (const FieldDesc& field : desc->layout.fields) {
+      values.push_back(FieldText(field, desc->record.data() + field.offset));
+    }
+    out << CsvLine(values);
+  }
+  const int end = ErrorCode();
+  Close(*desc);
+  return end == 33 ? 0 : 1;
+}
+
+}  // namespace ordilan::fwf_tool
