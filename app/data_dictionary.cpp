@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "storage/fwf/fwf_driver.h"
+
 namespace ordilan {
 namespace {
 
@@ -31,6 +33,7 @@ struct DataDictionary {
   std::vector<std::uint8_t> history;
 
   DataDictionary() : history(kDataRecordSize, 0) {
+    fwf::TheFwfDriver();  // DRIVER('FWF'): make sure the driver is registered
     file.label = "DATA";
     file.prefix = "DAT";
     file.driver_name = "FWF";

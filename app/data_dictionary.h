@@ -42,7 +42,8 @@ enum DataKey : int {
   kDatKeyReceivedCheck = 6,
 };
 
-// The FILE descriptor of `data`, with its record buffer and keys.
+// The FILE descriptor of `data`, with its record buffer and keys. The first call also registers
+// the FWF driver.
 FileDesc& DataDeclaration();
 // Key `number` (DataKey) of `data`.
 KeyDesc& DataKeyDesc(int number);

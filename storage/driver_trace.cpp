@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "runtime/dates.h"
+#include "runtime/intl_settings.h"
 #include "runtime/profile.h"
 
 namespace ordilan {
@@ -43,14 +44,15 @@ std::string HexBytes(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
+// Month names are the runtime's abbreviations in force (VELMON may change them).
 std::string DateText(std::uint32_t stored) {
-  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   const std::int32_t date = DateFromPacked(stored);
   CalendarDate fields;
   if (!SplitDate(date, fields)) return Printf("Invalid date (%ld)", static_cast<long>(stored));
-  return Printf("%02d %s %d (%ld)", fields.day, kMonths[fields.month - 1],
-                static_cast<int>(fields.year), static_cast<long>(date));
+  const std::string& month =
+      CurrentIntlSettings().month_abbreviations[static_cast<std::size_t>(fields.month - 1)];
+  return Printf("%02d %s %d (%ld)", fields.day, month.c_str(), static_cast<int>(fields.year),
+                static_cast<long>(date));
 }
 
 std::string TimeText(std::uint32_t stored) {

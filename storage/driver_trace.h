@@ -20,9 +20,10 @@
 //                "RECORD", per field "<TYPE>[(<size>)|(<digits>,<places>)],NAME('<field>')",
 //                "END", then "END" and an empty line
 //   dump line    printf("  %-18s: ", field name) and the value: strings '%s', BYTE "%02XH",
-//                integers in decimal, reals "%.14g", DATE "%02d <Mon> %d (<date number>)" or
-//                "Invalid date (<stored value>)", TIME "%02d:%02d:%02d.%02d (<time number>)" or
-//                "Invalid time (<stored value>)", anything else "%02X " per byte
+//                integers in decimal, reals "%.14g", DATE "%02d <Mon> %d (<date number>)" (the
+//                current month abbreviations) or "Invalid date (<stored value>)", TIME
+//                "%02d:%02d:%02d.%02d (<time number>)" or "Invalid time (<stored value>)", anything
+//                else "%02X " per byte
 // With details, the record is dumped after ADD, APPEND, DELETE, GET, NEXT, PREVIOUS, PUT and REGET
 // in all their forms, and the second key's values after SETkeykey and SETkeykeyptr.
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "runtime/error_state.h"
+#include "runtime/intl_settings.h"
 #include "runtime/testing_temp_dir.h"
 #include "storage/statements.h"
 #include "storage/testing_declarations.h"
@@ -173,6 +174,22 @@ TEST(DriverTraceFormatTest, DumpLinesForEachKindOfField) {
   const double value = -0.25;
   std::memcpy(file.record.data(), &value, sizeof value);
   EXPECT_EQ(FormatRecordDump(file), "  A:REAL            : -0.25\r\n");
+}
+
+TEST(DriverTraceFormatTest, DatesUseTheMonthAbbreviationsInForce) {
+  IntlSettings german;
+  german.month_abbreviations[2] = "Mrz";
+  InstallIntlSettings(german);
+  FileDesc file;
+  RecordLayout layout;
+  layout.fields = {MakeField(TypeCode::kDate, 0, 4, "A:DATE", "")};
+  layout.size = 4;
+  file.SetRecord(layout);
+  const std::uint32_t packed = 2000u << 16 | 3u << 8 | 9u;  // 9 March 2000
+  std::memcpy(file.record.data(), &packed, sizeof packed);
+  const std::string dump = FormatRecordDump(file);
+  InstallIntlSettings(IntlSettings{});
+  EXPECT_EQ(dump, "  A:DATE            : 09 Mrz 2000 (72755)\r\n");
 }
 
 // Trace files written through the statements: switches from the user profile, a fixed clock.

@@ -1,6 +1,14 @@
 #include "ui/window_runtime.h"
 
 namespace ordilan {
+namespace {
+
+WindowRuntime* program_runtime = nullptr;
+
+}  // namespace
+
+WindowRuntime* ProgramRuntime() { return program_runtime; }
+void SetProgramRuntime(WindowRuntime* runtime) { program_runtime = runtime; }
 
 WindowId WindowRuntime::OpenWindow(std::string_view module, std::string_view name,
                                    const WindowBindings& bindings) {

@@ -245,6 +245,9 @@ class WindowRuntime {
   virtual void SetSurfaceMouseEvents(WindowId window, int first_event) = 0;
   // Lets the user drag the window while the left button is held (after a left-down event).
   virtual void StartWindowDrag(WindowId window) = 0;
+  // Moves and resizes between these two calls are shown together (the resizer's batch).
+  virtual void BeginDeferredMoves(WindowId) {}
+  virtual void EndDeferredMoves(WindowId) {}
 
   // ---- Timers, cursor -----------------------------------------------------------------------
   // kEventTimer every `hundredths` of a second while the window is open; 0 stops it.
@@ -271,5 +274,10 @@ class WindowRuntime {
  private:
   const DefinitionRegistry* definitions_;
 };
+
+// The program's runtime: set once at start-up (the Qt runtime in the program, a ScriptedRuntime
+// in tests) and cleared at shutdown; nullptr when none is set. Not owned.
+WindowRuntime* ProgramRuntime();
+void SetProgramRuntime(WindowRuntime* runtime);
 
 }  // namespace ordilan

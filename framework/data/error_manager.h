@@ -100,8 +100,10 @@ class ErrorManager {
   std::string SAVEFILEERROR;
   std::string SAVEFILEERRORCODE;
 
+  // The windowing runtime boxes go through (may be null in tests that show nothing).
+  WindowRuntime* Runtime() const { return runtime_; }
+
  protected:
-  WindowRuntime* runtime() const { return runtime_; }
   // Shows the current entry in a box; returns the flag of the button pressed.
   int ShowCurrent(std::string_view text, MessageIcon icon, int buttons, int default_button);
 
