@@ -16,9 +16,10 @@ class ListControl::Model : public QAbstractTableModel {
  public:
   explicit Model(const std::vector<ListColumnLayout>* columns) : columns_(columns) {}
 
-  void SetSource(const ListRowSource* source) { source_ = source; }
+  void SetSource(ListRowSource* source) { source_ = source; }
   void Refresh() {
     beginResetModel();
+    if (source_ != nullptr) source_->Refresh();
     rows_ = source_ != nullptr ? std::max(0, source_->RowCount()) : 0;
     endResetModel();
   }
@@ -63,7 +64,7 @@ class ListControl::Model : public QAbstractTableModel {
   }
 
   const std::vector<ListColumnLayout>* columns_;
-  const ListRowSource* source_ = nullptr;
+  ListRowSource* source_ = nullptr;
   int rows_ = 0;
 };
 
@@ -201,7 +202,10 @@ ListControl::ListControl(QWidget* parent) : QWidget(parent) {
   };
 }
 
-ListControl::~ListControl() = default;
+ListControl::~ListControl() {
+  // The view reads the columns while it is torn down; it must go before they do.
+  delete view_;
+}
 
 void ListControl::SetColumns(std::vector<ListColumnLayout> columns) {
   columns_ = std::move(columns);
@@ -214,7 +218,7 @@ void ListControl::SetColumns(std::vector<ListColumnLayout> columns) {
   view_->setHeaderHidden(!any_heading);
 }
 
-void ListControl::SetRowSource(const ListRowSource* source) {
+void ListControl::SetRowSource(ListRowSource* source) {
   model_->SetSource(source);
   Reload();
 }

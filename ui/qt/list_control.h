@@ -32,6 +32,8 @@ class ListRowSource {
   virtual ~ListRowSource() = default;
   virtual int RowCount() const = 0;
   virtual QString CellText(int row, int column) const = 0;  // row and column 0-based
+  // Called before the rows are read again (drop anything cached).
+  virtual void Refresh() {}
 };
 
 enum class ListScroll { kUp, kDown, kPageUp, kPageDown, kTop, kBottom };
@@ -63,7 +65,7 @@ class ListControl : public QWidget {
   void SetColumns(std::vector<ListColumnLayout> columns);
   const std::vector<ListColumnLayout>& columns() const { return columns_; }
   // Not owned; must outlive the control or be replaced first. Null shows no rows.
-  void SetRowSource(const ListRowSource* source);
+  void SetRowSource(ListRowSource* source);
   void SetActionSink(ActionSink sink) { sink_ = std::move(sink); }
 
   // Reads the rows again from the source; keeps the highlight's row number when it still exists.

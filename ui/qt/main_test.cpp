@@ -9,11 +9,11 @@
 
 namespace {
 
-// The offscreen platform says on every shown window that it ignores size hints; nothing to see.
+// The offscreen platform tells of every window feature it ignores (size hints, masks, raise).
 QtMessageHandler previous_handler = nullptr;
 
 void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (message.contains(QLatin1String("propagateSizeHints"))) return;
+  if (message.startsWith(QLatin1String("This plugin does not support"))) return;
   if (previous_handler != nullptr) previous_handler(type, context, message);
 }
 

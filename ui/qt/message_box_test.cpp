@@ -49,14 +49,14 @@ class MessageBoxTest : public ::testing::Test {
 
 TEST_F(MessageBoxTest, ShowsTheCaptionsInOrderAndReturnsThePressedFlag) {
   AnswerWith(QStringLiteral("&No"));
-  int answer = ShowMessageBox(nullptr, {.caption = QStringLiteral("Save Record"),
-                                        .text = QStringLiteral("Do you want to save?"),
-                                        .icon = MessageIcon::kExclamation,
-                                        .buttons = kButtonYes | kButtonNo | kButtonCancel,
-                                        .default_button = kButtonCancel});
+  int answer = ShowQtMessageBox(nullptr, {.caption = "Save Record",
+                                          .text = "Do you want to save? \x80 5",
+                                          .icon = MessageIcon::kExclamation,
+                                          .buttons = kButtonYes | kButtonNo | kButtonCancel,
+                                          .default_button = kButtonCancel});
   EXPECT_EQ(answer, kButtonNo);
   EXPECT_EQ(seen_.title, QStringLiteral("Save Record"));
-  EXPECT_EQ(seen_.text, QStringLiteral("Do you want to save?"));
+  EXPECT_EQ(seen_.text, QString::fromUtf16(u"Do you want to save? \u20ac 5"));
   EXPECT_EQ(seen_.icon, QMessageBox::Warning);
   EXPECT_TRUE(seen_.captions.contains(QStringLiteral("&Yes")));
   EXPECT_TRUE(seen_.captions.contains(QStringLiteral("&No")));
@@ -76,26 +76,28 @@ TEST_F(MessageBoxTest, EnterTakesTheDefaultAndEscapeTheCancellingButton) {
       {kButtonYes | kButtonNo, kButtonYes, Qt::Key_Return, kButtonYes},
       {kButtonYes | kButtonNo | kButtonCancel, kButtonCancel, Qt::Key_Return, kButtonCancel},
       {kButtonYes | kButtonNo | kButtonCancel, kButtonYes, Qt::Key_Escape, kButtonCancel},
-      {kButtonYes | kButtonNo, kButtonYes, Qt::Key_Escape, kButtonNo},
+      {kButtonYes | kButtonNo, kButtonNo, Qt::Key_Escape, kButtonNo},
+      {kButtonYes | kButtonNo, 0, Qt::Key_Escape, kButtonYes},
       {kButtonOk, 0, Qt::Key_Escape, kButtonOk},
-      {kButtonAbort | kButtonRetry | kButtonIgnore, kButtonRetry, Qt::Key_Escape, kButtonAbort},
+      {kButtonAbort | kButtonRetry | kButtonIgnore, kButtonRetry, Qt::Key_Escape, kButtonRetry},
       {0, 0, Qt::Key_Return, kButtonOk},
   };
   for (const Case& c : kCases) {
     AnswerWith({}, c.key);
-    int answer = ShowMessageBox(nullptr, {.caption = QStringLiteral("t"),
-                                          .text = QStringLiteral("x"),
-                                          .buttons = c.buttons,
-                                          .default_button = c.default_button});
+    int answer = ShowQtMessageBox(
+        nullptr,
+        {.caption = "t", .text = "x", .buttons = c.buttons, .default_button = c.default_button});
     EXPECT_EQ(answer, c.expected) << c.buttons << " key " << c.key;
   }
 }
 
-TEST(MessageButtonCaption, IsTheRuntimesOwnText) {
-  EXPECT_EQ(MessageButtonCaption(kButtonOk), QStringLiteral("OK"));
-  EXPECT_EQ(MessageButtonCaption(kButtonRetry), QStringLiteral("&Retry"));
-  EXPECT_EQ(MessageButtonCaption(kButtonHelp), QStringLiteral("&Help"));
-  EXPECT_TRUE(MessageButtonCaption(kButtonYes | kButtonNo).isEmpty());
+TEST_F(MessageBoxTest, CaptionOverridesReplaceTheStandardTexts) {
+  AnswerWith(QStringLiteral("&Oui"));
+  int answer =
+      ShowQtMessageBox(nullptr, {.caption = "c", .text = "t", .buttons = kButtonYes | kButtonNo},
+                       {"", "&Oui", "&Non"});
+  EXPECT_EQ(answer, kButtonYes);
+  EXPECT_EQ(seen_.captions, QStringList({QStringLiteral("&Oui"), QStringLiteral("&Non")}));
 }
 
 }  // namespace
