@@ -299,12 +299,12 @@ std::int32_t KeyedMemoryDriver::Serve(OpCode op, FileDesc& file, DriverArgs args
       return 0;
     }
     case OpCode::kSetFile:
-    case OpCode::kSetKey:
-      state->key = op == OpCode::kSetKey ? args.Key(0) : nullptr;
+      state->key = nullptr;
       state->set_values.reset();
       state->reset_sort.reset();
       state->sequence_reset = true;
       return 0;
+    case OpCode::kSetKey:  // like the FWF driver: from the key value in the record buffer
     case OpCode::kSetKeyKey:
       state->key = args.Key(0);
       state->set_values = KeyValue(file, *state->key, file.record);

@@ -1,10 +1,10 @@
 #pragma once
-// An in-memory file driver with keys, for tests of what sits on the file statements: tables live on a shared "disk" by
-// file name, so two FILE declarations opened on one name behave like two stations. It keeps key
-// order (strings, NOCASE, descending components, integers), refuses duplicates in unique keys
-// (40), checks watched records (89), snapshots the disk for LOGOUT/ROLLBACK, and lets a test make
-// a table missing, read-only or with damaged keys, fail the next additions, or change a record
-// behind a station's back.
+// An in-memory file driver with keys, for tests of what sits on the file statements: tables live on
+// a shared "disk" by file name, so two FILE declarations opened on one name behave like two
+// stations. It keeps key order (strings, NOCASE, descending components, integers), refuses
+// duplicates in unique keys (40), checks watched records (89), snapshots the disk for
+// LOGOUT/ROLLBACK, and lets a test make a table missing, read-only or with damaged keys, fail the
+// next additions, or change a record behind a station's back.
 #include <cstdint>
 #include <map>
 #include <string>

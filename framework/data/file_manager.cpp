@@ -417,13 +417,12 @@ Level FileManager::NextAutoNumber(const KeyInfo& key, double& value, bool report
     prefix.emplace_back(bytes.begin(), bytes.end());
   }
   NoMemo(*FILE);
-  if (k == 1) {
-    Set(*key.KEY);
-  } else {
-    const FieldDesc* field = FILE->Field(numbered.FIELD);
+  // SET(key) starts at the key value in the buffer: the numbered component at its far end puts
+  // the cursor after every record of the prefix (of the whole key when it is the only one).
+  if (const FieldDesc* field = FILE->Field(numbered.FIELD)) {
     ClearField(*field, BUFFER, numbered.ASCEND ? 1 : -1);
-    Set(*key.KEY, *key.KEY);
   }
+  Set(*key.KEY);
   current_key_ = key.KEY;
   // The last record in key order holds the highest number (or the highest of this prefix).
   if (numbered.ASCEND) {

@@ -121,7 +121,7 @@ TEST_F(FileManagerTest, StepsInKeyOrderAndReportsEndQuietly) {
   AddParent(2, "beta");
   AddParent(1, "Alpha");
   AddParent(3, "GAMMA");
-  Set(parent_file_.keys[1]);
+  SetToStart(parent_file_.keys[1]);
   std::vector<std::string> names;
   while (parent_.Next() == kLevelBenign) names.push_back(GetTextField(parent_file_, 2));
   EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "beta", "GAMMA"}));
@@ -184,7 +184,7 @@ TEST_F(FileManagerTest, PushAndPopRestoreBufferAndSequence) {
   AddParent(1, "a");
   AddParent(2, "b");
   AddParent(3, "c");
-  Set(parent_file_.keys[0]);
+  SetToStart(parent_file_.keys[0]);
   ASSERT_EQ(parent_.Next(), kLevelBenign);
   const std::int32_t state = parent_.PushFileState();
   while (parent_.QuietNext() == kLevelBenign) {

@@ -7,6 +7,7 @@
 #include "framework/data/file_manager.h"
 #include "framework/data/relation_manager.h"
 #include "framework/data/testing_declarations.h"
+#include "storage/statements.h"
 #include "testing/keyed_memory_driver.h"
 #include "ui/scripted_runtime.h"
 
@@ -45,6 +46,12 @@ class ManagerTest : public ::testing::Test {
       titles.push_back(box.request.caption);
     }
     return titles;
+  }
+
+  // SET(key) starts at the key value in the buffer: a cleared buffer starts at the first record.
+  static void SetToStart(KeyDesc& key) {
+    ClearRecord(key.file->layout, key.file->record);
+    Set(key);
   }
 
   void AddParent(std::int32_t id, std::string_view name) {
