@@ -4,6 +4,7 @@
 
 #include "framework/data/file_manager.h"
 #include "framework/data/relation_manager.h"
+#include "framework/window/window_resizer.h"
 #include "ui/control_types.h"
 #include "ui/event_codes.h"
 #include "ui/key_codes.h"

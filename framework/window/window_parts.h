@@ -66,11 +66,7 @@ class WindowToolbar {
   virtual void Kill() = 0;
 };
 
-// The window resizer.
-class WindowResizer {
- public:
-  virtual ~WindowResizer() = default;
-  virtual void Kill() = 0;
-};
+// The window resizer lives beside the window manager (framework/window/window_resizer.h).
+class WindowResizer;
 
 }  // namespace ordilan
