@@ -18,6 +18,9 @@ struct InsertCase {
   std::vector<std::string> boxes;
 };
 
+// Named by its description (the default printer would dump its bytes, padding included).
+void PrintTo(const InsertCase& c, std::ostream* out) { *out << c.name; }
+
 class InsertFormTest : public FormTest, public ::testing::WithParamInterface<InsertCase> {};
 
 TEST_P(InsertFormTest, RunsAsTheUserAnswers) {
