@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <filesystem>
+#include <regex>
 
 #include "report/qt/printer_device.h"
 #include "report/qt/testing_sample_report.h"
@@ -76,17 +77,28 @@ TEST(PdfPageDeviceTest, RendersPagesWithTextAndResolvedFonts) {
 
   const std::optional<std::string> text = PdfText(path);
   if (!text) GTEST_SKIP() << "pdftotext is not installed (poppler-utils); text check skipped";
-  for (const char* expected :
-       {"::Quessel Programs::", "Company 1", "Company 16", "Company 17", "Company 20", "Page    1",
-        "Page    2", "Courier text", "::Quessel organizer:: ver.2.0"}) {
-    EXPECT_NE(text->find(expected), std::string::npos) << expected << "\n" << *text;
+  // pdftotext ends every page with a form feed.
+  std::vector<std::string> pages;
+  for (std::size_t start = 0, end; (end = text->find('\f', start)) != std::string::npos;
+       start = end + 1) {
+    pages.push_back(text->substr(start, end - start));
   }
-  // Page 1 ends with the sixteenth record; the seventeenth opens page 2.
-  EXPECT_LT(text->find("Company 16"), text->find("Page    1"));
-  EXPECT_GT(text->find("Company 17"), text->find("Page    1"));
+  ASSERT_EQ(pages.size(), 2u) << *text;
+  for (const char* expected :
+       {"::Quessel Programs::", "Company", "Courier text", "::Quessel organizer:: ver.2.0"}) {
+    EXPECT_NE(pages[0].find(expected), std::string::npos) << expected << "\n" << pages[0];
+    EXPECT_NE(pages[1].find(expected), std::string::npos) << expected << "\n" << pages[1];
+  }
+  // Sixteen records fill page 1; the seventeenth opens page 2.
+  EXPECT_NE(pages[0].find("Company 16"), std::string::npos);
+  EXPECT_EQ(pages[0].find("Company 17"), std::string::npos);
+  EXPECT_NE(pages[1].find("Company 17"), std::string::npos);
+  EXPECT_NE(pages[1].find("Company 20"), std::string::npos);
+  EXPECT_TRUE(std::regex_search(pages[0], std::regex("Page +1\\b"))) << pages[0];
+  EXPECT_TRUE(std::regex_search(pages[1], std::regex("Page +2\\b"))) << pages[1];
 }
 
-// Fails the replacement at one step; counts the steps it saw.
+// Fails the replacement at one step.
 class FailingSteps : public FileReplaceSteps {
  public:
   enum Step { kWrite, kSync, kRename };
