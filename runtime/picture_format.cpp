@@ -33,6 +33,7 @@ DecimalDigits DigitsOf(const Decimal& value, int places) {
   if (digits.integer == "0") digits.integer.clear();
   if (point != std::string::npos) digits.fraction = text.substr(point + 1);
   digits.fraction.resize(static_cast<std::size_t>(places), '0');
+  digits.overflow = value.Overflowed();
   return digits;
 }
 

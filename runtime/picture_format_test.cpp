@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "runtime/clock.h"
@@ -115,6 +116,10 @@ TEST(PictureFormat, EveryInputKindConvertsToTheStorageClass) {
   EXPECT_EQ(Format(2.5, text), "2.5   ");
   EXPECT_EQ(Format(-42, text), "-42   ");
   EXPECT_EQ(Format(Decimal::FromText("1.50"), text), "1.5   ");
+  // Values the decimal engine cannot hold never show as digits.
+  EXPECT_EQ(Format(1e300, numeric), " ####,###.##");
+  EXPECT_EQ(Format(std::numeric_limits<double>::quiet_NaN(), numeric), " ####,###.##");
+  EXPECT_EQ(Format(-std::numeric_limits<double>::infinity(), Compiled("@e12.4")), " #.####E+###");
   EXPECT_EQ(Format("123-45", Compiled("@k###-##k")), "123-45");
   EXPECT_EQ(Format("12", Compiled("@k###-##k")), "12    ");
 

@@ -72,8 +72,9 @@ inline constexpr int kMaxDecimalPlaces = 32;
 // A number split into its decimal digits, already rounded to the places it is shown with.
 struct DecimalDigits {
   bool negative = false;
-  std::string integer;   // no leading zeros; empty for a value below 1
-  std::string fraction;  // exactly the places shown
+  std::string integer;    // no leading zeros; empty for a value below 1
+  std::string fraction;   // exactly the places shown
+  bool overflow = false;  // the value could not be held (too large, infinite): shown as '#'
   bool IsZero() const;
 };
 

@@ -104,7 +104,7 @@ std::string LayOutNumeric(const DecimalDigits& digits, const CompiledPicture& pi
   if (zero && (picture.flags & kPictureBlankWhenZero)) return Blanks(picture.display_width);
   const bool negative = digits.negative && !zero;
   std::string padded;
-  const bool fits = PadInteger(digits.integer, picture.integer_digits, padded);
+  const bool fits = !digits.overflow && PadInteger(digits.integer, picture.integer_digits, padded);
   NumericText laid = LayOutNumericPositions(picture, padded, digits.fraction, negative, !fits);
   if (!fits || !negative) return laid.text;
 
@@ -132,8 +132,9 @@ std::string LayOutPattern(const DecimalDigits& digits, const CompiledPicture& pi
   if (zero && (picture.flags & kPictureBlankWhenZero)) return Blanks(picture.display_width);
   std::string padded;
   // A pattern has no sign position: a negative value cannot be shown.
-  const bool fits =
-      PadInteger(digits.integer, picture.integer_digits, padded) && !(digits.negative && !zero);
+  const bool fits = !digits.overflow &&
+                    PadInteger(digits.integer, picture.integer_digits, padded) &&
+                    !(digits.negative && !zero);
   std::string out;
   out.reserve(picture.display_width);
   std::size_t index = 0;
