@@ -36,22 +36,29 @@ void AppendWord(std::string& block, std::uint16_t word) {
 
 }  // namespace
 
+PrinterEntry PrinterFromDevicesEntry(std::string_view device, std::string_view value) {
+  const std::vector<std::string> parts = SplitCommas(value);
+  return {std::string(TrimBlanks(device)), parts[0], parts.size() > 1 ? parts[1] : std::string()};
+}
+
+std::optional<PrinterEntry> PrinterFromDefaultValue(std::string_view value) {
+  if (TrimBlanks(value).empty()) return std::nullopt;
+  const std::vector<std::string> parts = SplitCommas(value);
+  return PrinterEntry{parts[0], parts.size() > 1 ? parts[1] : std::string(),
+                      parts.size() > 2 ? parts[2] : std::string()};
+}
+
 std::vector<PrinterEntry> ProfilePrinters(const std::string& profile) {
   std::vector<PrinterEntry> printers;
   for (const std::string& device : GetProfileKeys(profile, "Devices")) {
-    const std::vector<std::string> parts =
-        SplitCommas(GetProfileString(profile, "Devices", device, ""));
-    printers.push_back({device, parts[0], parts.size() > 1 ? parts[1] : std::string()});
+    printers.push_back(
+        PrinterFromDevicesEntry(device, GetProfileString(profile, "Devices", device, "")));
   }
   return printers;
 }
 
 std::optional<PrinterEntry> ProfileDefaultPrinter(const std::string& profile) {
-  const std::string value = GetProfileString(profile, "Windows", "device", "");
-  if (TrimBlanks(value).empty()) return std::nullopt;
-  const std::vector<std::string> parts = SplitCommas(value);
-  return PrinterEntry{parts[0], parts.size() > 1 ? parts[1] : std::string(),
-                      parts.size() > 2 ? parts[2] : std::string()};
+  return PrinterFromDefaultValue(GetProfileString(profile, "Windows", "device", ""));
 }
 
 std::optional<PrinterEntry> ChoosePrinter(std::string_view text,

@@ -35,6 +35,11 @@ class PrinterHost {
   virtual std::optional<PageSetup> PrinterSettings(const PrinterEntry& printer) const = 0;
 };
 
+// One entry of section "Devices" ("driver,port"), and the default's "device,driver,port" (none
+// when blank). Missing parts are left empty.
+PrinterEntry PrinterFromDevicesEntry(std::string_view device, std::string_view value);
+std::optional<PrinterEntry> PrinterFromDefaultValue(std::string_view value);
+
 // The printers of the profile `profile` ("" is the user profile), in file order.
 std::vector<PrinterEntry> ProfilePrinters(const std::string& profile = {});
 std::optional<PrinterEntry> ProfileDefaultPrinter(const std::string& profile = {});

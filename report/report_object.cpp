@@ -175,6 +175,11 @@ int ReportObject::FinishPage() {
   details_on_page_ = 0;
   ++page_number_;
   if (preview_ != nullptr) {
+    if (preview_queue_ != nullptr && preview_files_ != nullptr) {
+      std::string name = preview_files_->Store(page);
+      if (name.empty()) return Fail(kErrorPrinterDevice);
+      preview_queue_->push_back(std::move(name));
+    }
     preview_->push_back(std::move(page));
   } else if (job_started_ && !aborted_) {
     if (!device_->OutputPage(page)) {

@@ -30,6 +30,7 @@
 
 #include "report/band_recorder.h"
 #include "report/page_device.h"
+#include "report/placeable_metafile.h"
 #include "ui/definitions.h"
 
 namespace ordilan {
@@ -66,7 +67,14 @@ class ReportObject {
   [[nodiscard]] int Close();
 
   // With a list, finished pages are collected there instead of being printed; nullptr prints.
-  void SetPreviewPages(std::vector<Page>* pages) { preview_ = pages; }
+  // With `queue` and `files` too, each collected page is also stored as a page file whose name
+  // is appended to `queue` (a page that cannot be stored gives 524).
+  void SetPreviewPages(std::vector<Page>* pages, std::vector<std::string>* queue = nullptr,
+                       PreviewPageFiles* files = nullptr) {
+    preview_ = pages;
+    preview_queue_ = queue;
+    preview_files_ = files;
+  }
   // Prints the collected pages on the device as one job; 0 or 524.
   [[nodiscard]] int FlushPreview();
 
@@ -92,6 +100,8 @@ class ReportObject {
   BandRecorder recorder_;
   PageDevice* device_ = nullptr;
   std::vector<Page>* preview_ = nullptr;
+  std::vector<std::string>* preview_queue_ = nullptr;
+  PreviewPageFiles* preview_files_ = nullptr;
   PageSetup setup_;
 
   bool open_ = false;

@@ -74,6 +74,10 @@ TEST(PdfPageDeviceTest, RendersPagesWithTextAndResolvedFonts) {
   EXPECT_NE(pdf.find("LiberationSans"), std::string::npos);
   EXPECT_NE(pdf.find("LiberationMono"), std::string::npos);
   EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"report.pdf"});
+  // For looking at the pages: ORDILAN_REPORT_PDF_COPY=/some/file.pdf keeps a copy.
+  if (const char* copy = std::getenv("ORDILAN_REPORT_PDF_COPY")) {
+    ordilan::testing::WriteWholeFile(copy, pdf);
+  }
 
   const std::optional<std::string> text = PdfText(path);
   if (!text) GTEST_SKIP() << "pdftotext is not installed (poppler-utils); text check skipped";
