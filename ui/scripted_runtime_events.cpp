@@ -77,6 +77,9 @@ bool ScriptedRuntime::RunHandlers(Window& window, const Event& event) {
 bool ScriptedRuntime::DefaultProcessing(Window& window) {
   if (!window.has_last_event) return true;
   window.has_last_event = false;
+  // The pass ends with its completed event even when a handler skipped the default processing
+  // (a failed save does): otherwise the next Accept would deliver completed again, for ever.
+  if (window.last_event.code == kEventCompleted) window.accept_all = false;
   if (window.skip_default) return true;
   switch (window.last_event.code) {
     case kEventCloseWindow:

@@ -204,6 +204,23 @@ TEST_F(ScriptedRuntimeTest, AcceptAllPassStoresEveryEntryThenCompletes) {
   EXPECT_TRUE(failures_.empty());
 }
 
+TEST_F(ScriptedRuntimeTest, SkippingTheCompletedDefaultStillEndsThePass) {
+  const WindowId window = Open();
+  runtime_.QueuePress(kOk);
+  runtime_.QueueCloseWindow();
+  int completed = 0;
+  on_event_ = [&](const Event& event) {
+    if (event.code == kEventAccepted && event.control == kOk) runtime_.StartAcceptAll(window);
+    if (event.code == kEventCompleted && ++completed == 1) runtime_.SkipDefault(window);
+  };
+  const std::vector<Event> events = RunLoop(window);
+  EXPECT_EQ(completed, 1);
+  EXPECT_FALSE(runtime_.AcceptAllInProgress(window));
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back(), (Event{kEventCloseWindow, 0}));
+  EXPECT_TRUE(failures_.empty());
+}
+
 TEST_F(ScriptedRuntimeTest, AcceptAllStopsAtARefusedValueOrASelection) {
   WindowDefinition form = Form();
   form.controls[0].flags |= kControlRequired;
