@@ -3,6 +3,7 @@
 // order, random seeks, the cost of committing one small change, and peak memory during a full
 // scan with the default cache. Usage: fwf_store_bench [records] (default 1000000).
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -35,11 +36,6 @@ long PeakKilobytes() {
   return -1;
 }
 
-void ResetPeak() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-}
-
 std::string Text(std::mt19937& random, std::size_t length) {
   std::string text(length, ' ');
   for (char& c : text) c = static_cast<char>('A' + random() % 26);
@@ -64,7 +60,32 @@ void AddRecord(PageStore& store, std::mt19937& random, std::uint32_t number) {
 
 }  // namespace
 
+// --scan FILE: scans FILE in header order and prints the time and this process's peak memory.
+int ScanOnly(const std::string& path) {
+  StoreOptions options;
+  std::unique_ptr<PageStore> store;
+  if (!PageStore::Open(os::DefaultFileSystem(), path, options, &store).ok()) return 1;
+  const auto start = Clock::now();
+  std::string record;
+  std::uint16_t header_length = 0;
+  std::uint64_t scanned = 0;
+  Status status = store->Seek("", SeekMode::kAtOrAfter, &record, &header_length);
+  while (status.ok()) {
+    ++scanned;
+    status =
+        store->Seek(record.substr(0, header_length), SeekMode::kAfter, &record, &header_length);
+  }
+  const double scan = Seconds(start);
+  std::printf(
+      "scan in header order: %llu records in %.2f s (%.0f k/s), peak RSS of the scanning "
+      "process %.1f MB with a cache of %zu pages\n",
+      static_cast<unsigned long long>(scanned), scan, scanned / scan / 1000,
+      PeakKilobytes() / 1024.0, kDefaultCachePages);
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--scan") return ScanOnly(argv[2]);
   const std::uint32_t count = argc > 1 ? static_cast<std::uint32_t>(std::atol(argv[1])) : 1000000;
   char directory[] = "/tmp/fwf-bench-XXXXXX";
   if (mkdtemp(directory) == nullptr) return 1;
@@ -88,25 +109,17 @@ int main(int argc, char** argv) {
 
   options.disposition = os::Disposition::kOpenExisting;
   store.reset();
-  if (!PageStore::Open(os::DefaultFileSystem(), path, options, &store).ok()) return 1;
-  ResetPeak();
-  start = Clock::now();
-  std::string record;
-  std::uint16_t header_length = 0;
-  std::uint64_t scanned = 0;
-  Status status = store->Seek("", SeekMode::kAtOrAfter, &record, &header_length);
-  while (status.ok()) {
-    ++scanned;
-    status =
-        store->Seek(record.substr(0, header_length), SeekMode::kAfter, &record, &header_length);
+  // The scan runs in a fresh process, so its peak memory is its own and not the bulk load's.
+  std::fflush(stdout);
+  const pid_t child = fork();
+  if (child == 0) {
+    execl("/proc/self/exe", "fwf_store_bench", "--scan", path.c_str(), static_cast<char*>(nullptr));
+    _exit(1);
   }
-  const double scan = Seconds(start);
-  std::printf(
-      "scan in header order: %llu records in %.2f s (%.0f k/s), peak RSS during scan "
-      "%.1f MB with a cache of %zu pages\n",
-      static_cast<unsigned long long>(scanned), scan, scanned / scan / 1000,
-      PeakKilobytes() / 1024.0, kDefaultCachePages);
-
+  int child_status = 0;
+  waitpid(child, &child_status, 0);
+  if (!PageStore::Open(os::DefaultFileSystem(), path, options, &store).ok()) return 1;
+  std::string record;
   const int seeks = 100000;
   start = Clock::now();
   for (int i = 0; i < seeks; ++i) {

@@ -273,6 +273,27 @@ TEST_F(EvaluateTest, CompiledExpressionReadsBoundVariablesAtEachEvaluation) {
   EXPECT_EQ(counter.EvaluateText(), "42");
 }
 
+// The shapes query by example builds: comparisons in parentheses, Contains, Begins, and Contains
+// on a formatted numeric column.
+TEST_F(EvaluateTest, QueryByExampleFilters) {
+  char company[20];
+  double rate = 12.5;
+  auto company_ref = MakeValueRef(TypeCode::kString, company, sizeof company);
+  ASSERT_TRUE(BIND("DAT:COMPANY", *company_ref));
+  ASSERT_TRUE(BIND("DAT:RATE", *MakeValueRef(TypeCode::kReal, &rate, sizeof rate)));
+  company_ref->SetText("O'Brien Rewards");
+  const Case cases[] = {
+      {"(UPPER(DAT:COMPANY) = 'O''BRIEN REWARDS')", "1"},
+      {"(DAT:COMPANY <> 'x') AND (DAT:RATE >= 10)", "1"},
+      {"(DAT:RATE =< 12.5) AND (DAT:RATE => 12.50)", "1"},
+      {"INSTRING('REW',UPPER(DAT:COMPANY),1,1) <> 0", "1"},
+      {"SUB(DAT:COMPANY,1,3) = 'O''B'", "1"},
+      {"INSTRING('12.5',FORMAT(DAT:RATE,@N9.2),1,1) <> 0", "1"},
+      {"INSTRING('13',FORMAT(DAT:RATE,@N$9.2),1,1) <> 0", "0"},
+  };
+  ExpectResults(std::begin(cases), std::end(cases));
+}
+
 TEST_F(EvaluateTest, BoundVariablesOfEveryFamily) {
   std::int32_t number = 7;
   double ratio = 2.5;

@@ -16,7 +16,8 @@ namespace ordilan::fwf {
 
 class CsvReader {
  public:
-  explicit CsvReader(std::string_view text) : text_(text) {}
+  // Keeps its own copy of the text, so a temporary may be passed.
+  explicit CsvReader(std::string text) : text_(std::move(text)) {}
 
   // Next record into *fields. False at the end of the text or on damage (then error() says
   // what, and the record's line is line()).
@@ -25,7 +26,7 @@ class CsvReader {
   int line() const { return record_line_; }
 
  private:
-  std::string_view text_;
+  std::string text_;
   std::size_t pos_ = 0;
   int next_line_ = 1;
   int record_line_ = 0;

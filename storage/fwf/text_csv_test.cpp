@@ -8,7 +8,7 @@ namespace {
 using Rows = std::vector<std::vector<std::string>>;
 
 Rows ReadAll(std::string_view text, std::string* error = nullptr, int* line = nullptr) {
-  CsvReader reader(text);
+  CsvReader reader{std::string(text)};
   Rows rows;
   std::vector<std::string> fields;
   while (reader.Next(&fields)) rows.push_back(fields);

@@ -288,30 +288,41 @@ TEST_F(QtRuntimeTest, TimerAndResizeReachAccept) {
 }
 
 TEST_F(QtRuntimeTest, AcceptAllPassEndsInCompleted) {
+  // Runs the pass until it ends; notes whether the flag was still up at its completed event.
+  auto run_pass = [this](bool* in_progress_at_completed) {
+    std::vector<Event> events;
+    for (Event e = runtime_.Accept(window_); e.code != kEventNone; e = runtime_.Accept(window_)) {
+      events.push_back(e);
+      if (e.code == kEventCompleted) {
+        *in_progress_at_completed = runtime_.AcceptAllInProgress(window_);
+        break;
+      }
+      if (e.code == kEventRejected) break;
+    }
+    return events;
+  };
   runtime_.StartAcceptAll(window_);
-  runtime_.Post(window_, kMarker);  // comes after the pass
-  std::vector<Event> events;
+  runtime_.Post(window_, kEventUser + 7);  // posted events come before the pass
   bool in_progress_at_completed = false;
-  for (Event e = runtime_.Accept(window_); e.code != kMarker && e.code != kEventNone;
-       e = runtime_.Accept(window_)) {
-    events.push_back(e);
-    if (e.code == kEventCompleted) in_progress_at_completed = runtime_.AcceptAllInProgress(window_);
-  }
-  std::vector<Event> expected = {
-      {kEventAccepted, 6}, {kEventAccepted, 10}, {kEventAccepted, 16}, {kEventCompleted, 0}};
+  std::vector<Event> events = run_pass(&in_progress_at_completed);
+  std::vector<Event> expected = {{kEventUser + 7, 0},
+                                 {kEventAccepted, 6},
+                                 {kEventAccepted, 10},
+                                 {kEventAccepted, 16},
+                                 {kEventCompleted, 0}};
   EXPECT_EQ(events, expected);
   EXPECT_TRUE(in_progress_at_completed);
+  Drain();  // the completed event's default processing ends the pass
   EXPECT_FALSE(runtime_.AcceptAllInProgress(window_));
 
   // A value the picture refuses stops the pass on its control, with the focus there.
   runtime_.SelectControl(window_, 10);
   QTest::keyClicks(Widget(10), QStringLiteral("31/02/2024"));
+  Drain();
   runtime_.StartAcceptAll(window_);
-  events = Drain();
-  ASSERT_FALSE(events.empty());
-  EXPECT_EQ(events[0], (Event{kEventAccepted, 6}));
-  EXPECT_TRUE(Contains(events, {kEventRejected, 10}));
-  EXPECT_FALSE(Contains(events, {kEventCompleted, 0}));
+  events = run_pass(&in_progress_at_completed);
+  expected = {{kEventAccepted, 6}, {kEventRejected, 10}};
+  EXPECT_EQ(events, expected);
   EXPECT_FALSE(runtime_.AcceptAllInProgress(window_));
   EXPECT_EQ(runtime_.FocusedControl(window_), 10);
 }

@@ -179,9 +179,12 @@ Event QtWindow::Accept() {
   if (closed_) return {};
   ShowIfDue();
   for (;;) {
-    std::optional<Event> next = NextAcceptAllEvent();
-    if (!next) {
-      std::optional<QueuedEvent> queued = queue_.WaitForNext();
+    // Posted events first, then the accept-all pass, then what the user does next.
+    std::optional<Event> next;
+    if (std::optional<QueuedEvent> queued = queue_.TakeNext()) {
+      next = Event{queued->event, queued->control};
+    } else if (!(next = NextAcceptAllEvent())) {
+      queued = queue_.WaitForNext();
       if (!queued || closed_) return {};
       next = Event{queued->event, queued->control};
     }
