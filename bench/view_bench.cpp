@@ -1,0 +1,201 @@
+// The VIEW engine over an FWF file beside SQLite on the same rows: a table of two text columns
+// with a case-insensitive key on the first, read through a VIEW ordered by UPPER(company).
+// Prints, per size: the first row after OPEN, the next 20 rows, a RESET to a saved position in
+// the middle with its first row, and a filtered scan's rows per second; SQLite's equivalent
+// queries in the same run. Usage: view_bench [sizes...] (default 10000 1000000).
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "runtime/error_state.h"
+#include "runtime/value_ref.h"
+#include "storage/file_desc.h"
+#include "storage/fwf/fwf_driver.h"
+#include "storage/statements.h"
+#include "storage/view/view_engine.h"
+
+namespace {
+
+using namespace ordilan;
+using Clock = std::chrono::steady_clock;
+
+double Time(const std::function<void()>& work) {
+  const auto start = Clock::now();
+  work();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+FieldDesc Text(std::size_t offset, std::size_t size, const char* name) {
+  FieldDesc field;
+  field.type = TypeCode::kString;
+  field.offset = offset;
+  field.size = size;
+  field.name = name;
+  return field;
+}
+
+std::unique_ptr<FileDesc> Declaration(const std::string& name) {
+  auto file = std::make_unique<FileDesc>();
+  file->attributes = kFileCreate;
+  file->driver_name = "FWF";
+  file->name = name;
+  file->label = "DATA";
+  file->prefix = "DAT";
+  RecordLayout layout;
+  layout.fields = {Text(0, 20, "DAT:COMPANY"), Text(20, 20, "DAT:RATES")};
+  layout.size = 40;
+  file->SetRecord(layout);
+  file->AddKey("DAT:KEYCOMPANY", "DAT:KeyCompany", kKeyDup | kKeyNoCase, {1});
+  return file;
+}
+
+std::string RandomWord(std::mt19937& random, std::size_t length) {
+  std::string word;
+  for (std::size_t k = 0; k < length; ++k) {
+    word.push_back(static_cast<char>((random() % 3 ? 'a' : 'A') + random() % 26));
+  }
+  return word;
+}
+
+void Fail(const char* what) {
+  std::fprintf(stderr, "%s: %d %s\n", what, ErrorCode(), ErrorText().c_str());
+  std::exit(1);
+}
+
+void Exec(sqlite3* db, const char* sql) {
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+    std::exit(1);
+  }
+}
+
+sqlite3_stmt* Prepare(sqlite3* db, const char* sql) {
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+    std::exit(1);
+  }
+  return statement;
+}
+
+void Run(int size, const std::string& dir) {
+  std::mt19937 random(7);
+  auto file = Declaration(dir + "/view_bench_" + std::to_string(size));
+  Create(*file);
+  Open(*file, kReadWrite | kDenyNone);
+  if (ErrorCode() != 0) Fail("open");
+  sqlite3* db = nullptr;
+  sqlite3_open((dir + "/view_bench_" + std::to_string(size) + ".sqlite").c_str(), &db);
+  Exec(db, "CREATE TABLE data(company TEXT, rates TEXT)");
+  Exec(db, "CREATE INDEX company ON data(company COLLATE NOCASE)");
+  Exec(db, "BEGIN");
+  sqlite3_stmt* insert = Prepare(db, "INSERT INTO data VALUES(?, ?)");
+  const double fill = Time([&] {
+    for (int i = 0; i < size; ++i) {
+      const std::string company = RandomWord(random, 6 + random() % 12);
+      const std::string rates = RandomWord(random, 8);
+      file->FieldValue(1)->SetText(company);
+      file->FieldValue(2)->SetText(rates);
+      Add(*file);
+      if (ErrorCode() != 0) Fail("add");
+      sqlite3_bind_text(insert, 1, company.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(insert, 2, rates.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_step(insert);
+      sqlite3_reset(insert);
+    }
+  });
+  sqlite3_finalize(insert);
+  Exec(db, "COMMIT");
+
+  ViewDesc view;
+  view.label = "DATAVIEW";
+  view.primary = file.get();
+  view.order = "UPPER(DAT:COMPANY)";
+  const double first = Time([&] {
+    Open(view);
+    Set(view);
+    Next(view);
+  });
+  if (ErrorCode() != 0) Fail("first row");
+  const double next20 = Time([&] {
+    for (int i = 0; i < 20; ++i) Next(view);
+  });
+  Skip(view, size / 2 - 21);
+  Next(view);
+  const std::string middle = Position(view);
+  Set(view);
+  Next(view);
+  const double reset = Time([&] {
+    Reset(view, middle);
+    Next(view);
+  });
+  if (ErrorCode() != 0) Fail("reset");
+  Close(view);
+  view.filter = "UPPER(DAT:COMPANY) >= 'M'";
+  int filtered = 0;
+  const double scan = Time([&] {
+    Open(view);
+    Set(view);
+    for (Next(view); ErrorCode() == 0; Next(view)) ++filtered;
+  });
+  Close(view);
+
+  sqlite3_stmt* ordered =
+      Prepare(db, "SELECT rowid, company, rates FROM data ORDER BY company COLLATE NOCASE");
+  const double sql_first = Time([&] { sqlite3_step(ordered); });
+  const double sql_next20 = Time([&] {
+    for (int i = 0; i < 20; ++i) sqlite3_step(ordered);
+  });
+  sqlite3_finalize(ordered);
+  sqlite3_stmt* seek = Prepare(db,
+                               "SELECT rowid, company, rates FROM data WHERE company >= ? COLLATE "
+                               "NOCASE ORDER BY company COLLATE NOCASE LIMIT 1");
+  const std::string middle_company = "M";
+  const double sql_reset = Time([&] {
+    sqlite3_bind_text(seek, 1, middle_company.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(seek);
+  });
+  sqlite3_finalize(seek);
+  sqlite3_stmt* filter = Prepare(db,
+                                 "SELECT rowid, company, rates FROM data WHERE upper(company) >= "
+                                 "'M' ORDER BY company COLLATE NOCASE");
+  int sql_filtered = 0;
+  const double sql_scan = Time([&] {
+    while (sqlite3_step(filter) == SQLITE_ROW) ++sql_filtered;
+  });
+  sqlite3_finalize(filter);
+  sqlite3_close(db);
+  Close(*file);
+
+  std::printf("%d records (fill %.2f s)\n", size, fill);
+  std::printf("  first row after open   view %10.6f s   sqlite %10.6f s\n", first, sql_first);
+  std::printf("  next 20 rows           view %10.6f s   sqlite %10.6f s\n", next20, sql_next20);
+  std::printf("  reset to middle + row  view %10.6f s   sqlite %10.6f s\n", reset, sql_reset);
+  std::printf("  filtered scan          view %10.0f rows/s (%d)   sqlite %10.0f rows/s (%d)\n",
+              filtered / scan, filtered, sql_filtered / sql_scan, sql_filtered);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  fwf::TheFwfDriver();
+  view::TheViewEngine();
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {10000, 1000000};
+  const std::string dir = std::filesystem::temp_directory_path() / "ordilan_view_bench";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  for (int size : sizes) {
+    if (size > 0) Run(size, dir);
+  }
+  std::filesystem::remove_all(dir);
+  return 0;
+}
