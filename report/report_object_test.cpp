@@ -185,7 +185,8 @@ TEST_F(ReportLayoutTest, FillsBoundValuesAndNumbersPages) {
   ASSERT_EQ(report.Close(), 0);
   ASSERT_EQ(device_.pages().size(), 2u);
   const Page& second = device_.pages()[1];
-  const DrawCommand& company = Details(second)[0].drawing.commands()[1];
+  const std::vector<PlacedDrawing> details = Details(second);
+  const DrawCommand& company = details[0].drawing.commands()[1];
   EXPECT_EQ(company.text, "Last Company");
   EXPECT_EQ(company.font.name, "Arial");  // the report's font fills in
   EXPECT_EQ(company.font.points, 10);

@@ -149,10 +149,12 @@ requires std::is_integral_v<Integer> std::string Format(Integer value,
 }
 
 // The value a display text shows, as text:
-// - numeric and pattern: the digits with the point, "-" ahead when negative ("1234.50", "-5");
+// - numeric: the digits with the point, "-" ahead when negative ("1234.50", "-5"); currency,
+//   grouping and blanks are skipped, so "$1,234.50" and "1234.5" read as well as the exact layout;
+// - pattern: its digits ("123456789");
 // - scientific: the mantissa and exponent ("-1.25E+003");
 // - string and key-in: the characters under the character positions;
-// - dates: the date number ("0" when no field was given);
+// - dates: the date number ("0" when no field was given or a month name matches none);
 // - times: the time number ("0" when all fields are 0, "-1" for an impossible time).
 std::string Deformat(std::string_view text, const CompiledPicture& picture);
 

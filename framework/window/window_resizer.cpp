@@ -283,7 +283,11 @@ bool WindowResizer::SetStrategy(std::int32_t control, std::uint16_t position,
 }
 
 const ResizerControl* WindowResizer::Entry(std::int32_t control) const {
-  return const_cast<WindowResizer*>(this)->Find(control);
+  if (!CONTROLQUEUE) return nullptr;
+  for (const ResizerControl& entry : *CONTROLQUEUE) {
+    if (entry.ID == control) return &entry;
+  }
+  return nullptr;
 }
 
 ResizerControl* WindowResizer::Find(std::int32_t control) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/window/window_manager.h"
 #include "ui/scripted_runtime.h"
 
 namespace ordilan {
@@ -374,6 +375,21 @@ TEST_F(ResizerTest, AfterKillResizingMovesNothing) {
   EXPECT_EQ(resizer.RESIZELIST, nullptr);
   ResizeTo(300, 150);
   EXPECT_EQ(PlaceOf(kList), definition.Control(kList)->place);
+}
+
+TEST_F(ResizerTest, TheWindowManagersKillEndsTheResizer) {
+  const WindowDefinition definition = FormWindow();
+  Open(definition);
+  WindowManager manager(runtime_);
+  ASSERT_EQ(manager.Init(), kLevelBenign);
+  manager.SetWindow(window_);
+  WindowResizer resizer(runtime_, window_);
+  resizer.Init(2, true, false);
+  manager.AddResizer(resizer);
+  EXPECT_EQ(manager.Kill(), kLevelBenign);
+  EXPECT_EQ(resizer.CONTROLQUEUE, nullptr);
+  ResizeTo(300, 150);
+  EXPECT_EQ(PlaceOf(kOk), definition.Control(kOk)->place);
 }
 
 }  // namespace

@@ -444,16 +444,18 @@ std::int32_t ViewEngine::Call(OpCode op, ViewDesc& view, DriverArgs args) {
     PostViewError(kUnsupported, view);
     return 0;
   }
-  ViewState& state = StateFor(view);
   const auto started = std::chrono::steady_clock::now();
   if (op == OpCode::kClose) {
-    if (state.trace.enabled) {
-      const std::chrono::duration<double> open_for = started - state.opened_at;
-      WriteTrace(state, op, open_for.count());
+    // CLOSE of a view this thread never used has nothing to release (and compiles nothing).
+    ViewState* state = FindState(view);
+    if (state != nullptr && state->trace.enabled) {
+      const std::chrono::duration<double> open_for = started - state->opened_at;
+      WriteTrace(*state, op, open_for.count());
     }
     ReleaseState(view);
     return 0;
   }
+  ViewState& state = StateFor(view);
   const std::int32_t result = Serve(op, state, args);
   if (state.trace.enabled) {
     const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - started;

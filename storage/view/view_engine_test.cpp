@@ -277,6 +277,7 @@ TEST_F(ViewEngineTest, JoinsByKeyInnerAndOuter) {
     EXPECT_EQ(rows, expected) << inner;
     Close(view_);
   }
+  view_.joins.clear();  // the TOWNS declaration ends with this test
   Close(*towns);
 }
 

@@ -107,6 +107,16 @@ ViewState& StateFor(ViewDesc& view) {
   return state;
 }
 
+ViewState* FindState(ViewDesc& view) {
+  const int thread = CurrentThreadNumber();
+  StateList& list = States();
+  std::lock_guard lock(list.mutex);
+  for (ViewState& state : list.states) {
+    if (state.view == &view && state.thread == thread) return &state;
+  }
+  return nullptr;
+}
+
 void ReleaseState(ViewDesc& view) {
   const int thread = CurrentThreadNumber();
   StateList& list = States();

@@ -63,6 +63,8 @@ struct ViewState {
 // The state of `view` for the calling thread; created (with the declared FILTER and ORDER
 // applied) when there is none.
 ViewState& StateFor(ViewDesc& view);
+// The calling thread's state of `view`, or null when it has none (nothing is created).
+ViewState* FindState(ViewDesc& view);
 // Drops the calling thread's state of `view`.
 void ReleaseState(ViewDesc& view);
 
