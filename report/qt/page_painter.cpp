@@ -17,13 +17,13 @@ constexpr int kPenWidth = 10;
 // Images without a size are drawn at the resolution of the screens they were made for.
 constexpr double kImageDotsPerInch = 96.0;
 
-QFont ReportFont(const FontSpec& spec) {
+QFont ReportFont(const FontSpec& font) {
   FontRequest request;
-  request.face = spec.name;
-  request.point_size = spec.points;
-  request.weight = (spec.style & kFontBold) != 0 ? 700 : 400;
-  request.italic = (spec.style & kFontItalic) != 0;
-  request.underline = (spec.style & kFontUnderline) != 0;
+  request.face = font.name;
+  request.point_size = font.points;
+  request.weight = (font.style & kFontBold) != 0 ? 700 : 400;
+  request.italic = (font.style & kFontItalic) != 0;
+  request.underline = (font.style & kFontUnderline) != 0;
   return ResolveFont(request);
 }
 
