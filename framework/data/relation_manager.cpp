@@ -229,6 +229,25 @@ bool RelationManager::ChildStillLinked(const std::vector<LinkingFieldPair>& pair
   });
 }
 
+RelationManager::ChildRead RelationManager::ReadLinkedChild(
+    KeyDesc& key, const std::vector<LinkingFieldPair>& pairs, RelationMode mode,
+    std::uint16_t refusal) {
+  // Every change moves a child out of the linked range, so each round seeks afresh.
+  if (SeekFirstChild(key, pairs) != kLevelBenign) return ChildRead::kNoMore;
+  const Level read = ME->QuietNext();
+  if (read == kLevelFatal) {
+    ME->ThrowLast();
+    return ChildRead::kRefused;
+  }
+  if (read != kLevelBenign || !ChildStillLinked(pairs)) return ChildRead::kNoMore;
+  if (mode == kRelationRestrict) {
+    ME->SetError(refusal);
+    ME->ThrowLast();
+    return ChildRead::kRefused;
+  }
+  return ChildRead::kFound;
+}
+
 Level RelationManager::CascadeDelete(KeyDesc& key, std::vector<LinkingFieldPair>& pairs,
                                      RelationMode mode) {
   // The parent's record is the one being deleted: its current values are the linking values.
@@ -238,18 +257,9 @@ Level RelationManager::CascadeDelete(KeyDesc& key, std::vector<LinkingFieldPair>
   const std::int32_t state = ME->PushFileState();
   Level result = kLevelBenign;
   for (;;) {
-    // Every change moves the child out of the linked range, so each round seeks afresh.
-    if (SeekFirstChild(key, pairs) != kLevelBenign) break;
-    const Level read = ME->QuietNext();
-    if (read == kLevelFatal) {
-      ME->ThrowLast();
-      result = kLevelNotify;
-      break;
-    }
-    if (read != kLevelBenign || !ChildStillLinked(pairs)) break;
-    if (mode == kRelationRestrict) {
-      ME->SetError(30);
-      ME->ThrowLast();
+    const ChildRead read = ReadLinkedChild(key, pairs, mode, 30);
+    if (read == ChildRead::kNoMore) break;
+    if (read == ChildRead::kRefused) {
       result = kLevelNotify;
       break;
     }
@@ -372,17 +382,9 @@ Level RelationManager::CascadeUpdate(std::vector<LinkingFieldPair>& pairs, KeyDe
   const std::int32_t state = ME->PushFileState();
   Level result = kLevelBenign;
   for (;;) {
-    if (SeekFirstChild(key, pairs) != kLevelBenign) break;
-    const Level read = ME->QuietNext();
-    if (read == kLevelFatal) {
-      ME->ThrowLast();
-      result = kLevelNotify;
-      break;
-    }
-    if (read != kLevelBenign || !ChildStillLinked(pairs)) break;
-    if (mode == kRelationRestrict) {
-      ME->SetError(31);
-      ME->ThrowLast();
+    const ChildRead read = ReadLinkedChild(key, pairs, mode, 31);
+    if (read == ChildRead::kNoMore) break;
+    if (read == ChildRead::kRefused) {
       result = kLevelNotify;
       break;
     }

@@ -99,6 +99,11 @@ class RelationManager {
   // Positions the child (this manager's file) at its first record linked to the parent's values.
   Level SeekFirstChild(KeyDesc& key, const std::vector<LinkingFieldPair>& pairs);
   static bool ChildStillLinked(const std::vector<LinkingFieldPair>& pairs);
+  enum class ChildRead { kFound, kNoMore, kRefused };
+  // Reads the next child still linked to the parent's values. A read failure, or any child under
+  // a restricting rule (message `refusal`), is shown and refuses.
+  ChildRead ReadLinkedChild(KeyDesc& key, const std::vector<LinkingFieldPair>& pairs,
+                            RelationMode mode, std::uint16_t refusal);
 
   bool in_transaction_ = false;
 };
