@@ -56,6 +56,16 @@ class FwfFileState final : public DriverFileState {
   Cursor cursor;
   std::uint32_t current = 0;  // record number of the last record read or written; 0 = none
 
+  // Remembered search paths, one per run of related searches, so that a scan's next record, the
+  // next record number and the counters records are found without a descent from the root. The
+  // store checks them before each use (another process's commit or our own splits void them).
+  PageStore::Finger cursor_finger;
+  PageStore::Finger data_finger;
+  PageStore::Finger counters_finger;
+  PageStore::Finger memo_finger;
+  std::vector<PageStore::Finger> key_fingers;  // one per key
+  bool quick_scan = false;                     // SEND "QUICKSCAN": read ahead during NEXT passes
+
   bool hold_next = false;
   std::int32_t hold_seconds = -1;  // -1: no limit
   std::int64_t hold_since = 0;     // hundredths of a second
