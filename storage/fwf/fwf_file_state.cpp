@@ -1,5 +1,6 @@
 #include "storage/fwf/fwf_file_state.h"
 
+#include <atomic>
 #include <cerrno>
 
 namespace ordilan::fwf {
@@ -11,7 +12,12 @@ Status FromIo(os::IoStatus io) {
   return Status::Io(io.error);
 }
 
+std::atomic<bool> quick_scan_default{false};
+
 }  // namespace
+
+bool QuickScanDefault() { return quick_scan_default; }
+void SetQuickScanDefault(bool on) { quick_scan_default = on; }
 
 FwfFileState::~FwfFileState() {
   if (store) {

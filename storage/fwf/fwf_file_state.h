@@ -37,6 +37,10 @@ struct Cursor {
   bool from_end = false;  // SET without a position: PREVIOUS starts at the last record
 };
 
+// SEND "QUICKSCAN" without an open file: the setting files opened later start with (off at first).
+bool QuickScanDefault();
+void SetQuickScanDefault(bool on);
+
 class FwfFileState final : public DriverFileState {
  public:
   ~FwfFileState() override;
@@ -64,7 +68,9 @@ class FwfFileState final : public DriverFileState {
   PageStore::Finger counters_finger;
   PageStore::Finger memo_finger;
   std::vector<PageStore::Finger> key_fingers;  // one per key
-  bool quick_scan = false;                     // SEND "QUICKSCAN": read ahead during NEXT passes
+  bool quick_scan = QuickScanDefault();        // SEND "QUICKSCAN": read ahead during NEXT passes
+  std::int64_t read_ahead_leaf = 0;            // the cursor's leaf at the last read-ahead check
+  std::uint64_t read_ahead_reads = ~std::uint64_t{0};  // the store's pages read at that check
 
   bool hold_next = false;
   std::int32_t hold_seconds = -1;  // -1: no limit

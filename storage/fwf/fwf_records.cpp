@@ -437,6 +437,7 @@ int TableRecords::Next(bool backward) {
     std::string found;
     std::uint16_t header_length = 0;
     if (int error = ErrorOf(FindNext(backward, &found, &header_length), 33)) return error;
+    if (state_.quick_scan) ReadAhead(backward);
     const bool data_order = cursor.key < 0;
     const std::uint32_t record =
         data_order ? ReadBig32(std::string_view(found).substr(5)) : KeyEntryRecord(found);
@@ -457,6 +458,27 @@ int TableRecords::Next(bool backward) {
     cursor.mode = Cursor::Mode::kStepping;
     return 0;
   }
+}
+
+// QUICKSCAN: each time the pass enters another leaf, the leaves after it and, in key order, the
+// data records of the entries ahead are read in one go; unless the pass found every page it
+// needed since the last leaf in the cache, where reading ahead gains nothing.
+void TableRecords::ReadAhead(bool backward) {
+  const std::int64_t leaf = state_.cursor_finger.leaf();
+  if (leaf == 0 || leaf == state_.read_ahead_leaf) return;
+  state_.read_ahead_leaf = leaf;
+  const std::uint64_t reads = state_.store->counters().pages_read;
+  if (reads == state_.read_ahead_reads) return;
+  PageStore::Follow follow;
+  if (state_.cursor.key >= 0) {
+    follow = [table = state_.table.number](std::string_view entry) {
+      return entry.size() < 4 ? std::string() : DataHeader(table, KeyEntryRecord(entry));
+    };
+  }
+  // Read-ahead is a help, not a duty: a page that cannot be read now is reported when the pass
+  // reaches it.
+  state_.store->ReadAhead(&state_.cursor_finger, !backward, kReadAheadLeaves, follow).IgnoreError();
+  state_.read_ahead_reads = state_.store->counters().pages_read;
 }
 
 int TableRecords::Skip(std::int32_t count) {

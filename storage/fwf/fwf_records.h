@@ -14,6 +14,9 @@
 
 namespace ordilan::fwf {
 
+// Leaf pages a QUICKSCAN pass reads ahead of itself.
+inline constexpr std::size_t kReadAheadLeaves = 16;
+
 class TableRecords {
  public:
   TableRecords(FwfFileState& state, FileDesc& file) : state_(state), file_(file) {}
@@ -62,6 +65,7 @@ class TableRecords {
   // One operation's counter changes, each counters record written once.
   int ApplyCounters(const std::vector<std::int32_t>& key_deltas, std::int32_t data_delta);
   PageStore::Finger* KeyFinger(int key);
+  void ReadAhead(bool backward);
   int WriteMemos(std::uint32_t record);
   int EraseMemos(std::uint32_t record);
   int ReadMemos(std::uint32_t record);

@@ -193,7 +193,7 @@ Status PageStore::Descend(std::string_view header, std::uint8_t to_level,
   }
 }
 
-bool PageStore::FingerCovers(Finger* finger, std::string_view header) {
+bool PageStore::FingerHolds(Finger* finger) {
   if (finger->shape_ != shape_ || finger->path_.empty()) return false;
   if (finger->evictions_ != evictions_) {
     // Pages may have left the cache since: the path holds only if all of its pages stayed.
@@ -206,6 +206,11 @@ bool PageStore::FingerCovers(Finger* finger, std::string_view header) {
     }
     finger->evictions_ = evictions_;
   }
+  return true;
+}
+
+bool PageStore::FingerCovers(Finger* finger, std::string_view header) {
+  if (!FingerHolds(finger)) return false;
   if (finger->has_low_ && header < finger->low_) return false;
   if (finger->has_high_ && header >= finger->high_) return false;
   return true;
@@ -253,6 +258,74 @@ void PageStore::KeepFinger(Finger* finger, std::uint64_t shape) {
   }
   finger->shape_ = shape_;
   finger->evictions_ = evictions_;
+}
+
+Status PageStore::ReadAhead(Finger* finger, bool forward, std::size_t leaves,
+                            const Follow& follow) {
+  if (!FingerHolds(finger)) return Status::Ok();
+  std::vector<std::int64_t> wanted;
+  const std::vector<PathStep>& path = finger->path_;
+  if (path.size() >= 2) {
+    // The leaf's next siblings under the same parent; a pass crossing into the next parent reads
+    // ahead from there when it arrives.
+    const PathStep& parent = path[path.size() - 2];
+    for (std::size_t step = 1; step <= leaves; ++step) {
+      if (forward ? parent.index + step >= parent.page->page.size() : step > parent.index) break;
+      wanted.push_back(
+          parent.page->page.Child(forward ? parent.index + step : parent.index - step));
+    }
+  }
+  if (follow && path.size() >= 2) {
+    // Copies first: looking the followed records up may load pages and evict this leaf.
+    const Page& leaf = path.back().page->page;
+    const std::size_t at = std::min(path.back().index, leaf.size());
+    const std::size_t from = forward ? at : 0;
+    const std::size_t to = forward ? leaf.size() : std::min(at + 1, leaf.size());
+    std::vector<std::string> followed;
+    for (std::size_t i = from; i < to; ++i) {
+      std::string header = follow(leaf.Record(i));
+      if (!header.empty()) followed.push_back(std::move(header));
+    }
+    // The root is an index page here (the finger's leaf has a parent).
+    std::vector<PathStep> to_leaf;
+    for (const std::string& header : followed) {
+      FWF_RETURN_IF_ERROR(Report(Descend(header, 1, &to_leaf)));
+      wanted.push_back(to_leaf.back().page->page.Child(to_leaf.back().index));
+    }
+  }
+  Status status = Report(LoadMany(std::move(wanted)));
+  TrimCache();
+  return status;
+}
+
+Status PageStore::LoadMany(std::vector<std::int64_t> numbers) {
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  std::erase_if(numbers, [this](std::int64_t number) {
+    return number < 0 || cache_.find(number) != cache_.end();
+  });
+  if (numbers.empty()) return Status::Ok();
+  // Higher page numbers lie further into the file, so sorted numbers give ascending offsets and
+  // neighbouring slots merge into one run.
+  // Under a recovery mapping pages are read elsewhere: announcing their homes would not help.
+  const bool announce = !file_->HasMapping();
+  std::uint64_t run_start = 0, run_end = 0;
+  for (std::int64_t number : numbers) {
+    int size_class = 0;
+    FWF_RETURN_IF_ERROR(zones_.ZoneOf(number, &size_class));
+    const std::uint64_t offset = PageOffset(number);
+    if (offset != run_end) {
+      if (announce && run_end > run_start) file()->WillRead(run_start, run_end - run_start);
+      run_start = offset;
+    }
+    run_end = offset + static_cast<std::uint64_t>(size_class) * kUnit;
+  }
+  if (announce) file()->WillRead(run_start, run_end - run_start);
+  for (std::int64_t number : numbers) {
+    CachedPage* page = nullptr;
+    FWF_RETURN_IF_ERROR(Load(number, &page));
+  }
+  return Status::Ok();
 }
 
 Status PageStore::Get(std::string_view header, std::string* record, Finger* finger) {

@@ -110,6 +110,8 @@ class PageStore {
   class Finger {
    public:
     void Clear() { shape_ = 0; }
+    // The leaf page it stands in; 0 when it holds nothing.
+    std::int64_t leaf() const { return shape_ == 0 ? 0 : numbers_.back(); }
 
    private:
     friend class PageStore;
@@ -143,6 +145,14 @@ class PageStore {
   Status Put(std::string_view record, std::uint16_t header_length, PutMode mode,
              Finger* finger = nullptr);
   Status Erase(std::string_view header, Finger* finger = nullptr);  // kNotFound when absent
+
+  // Read-ahead for a pass standing in `finger`'s leaf: the next `leaves` leaf pages that way and,
+  // when `follow` is given, the leaves holding the records it names for the records ahead of the
+  // pass in its leaf (a key entry names its data record; an empty header names none). Pages not
+  // cached yet are announced to the system together, so that it can fetch them at once, and then
+  // loaded into the cache.
+  using Follow = std::function<std::string(std::string_view record)>;
+  Status ReadAhead(Finger* finger, bool forward, std::size_t leaves, const Follow& follow = {});
 
   // LastIssuedNumber + 1, kept in the header (Corrupt(1173) at the end of the number space).
   Status IssueNumber(std::uint32_t* number);
@@ -210,6 +220,9 @@ class PageStore {
   // good and covers `header`, else by a descent. *shape receives the shape the path belongs to.
   Status FindLeaf(std::string_view header, Finger* finger, std::uint64_t* shape);
   bool FingerCovers(Finger* finger, std::string_view header);
+  bool FingerHolds(Finger* finger);  // its path is still the tree's and in the cache
+  // Announces the pages `numbers` that are not cached, in runs of adjacent slots, then loads them.
+  Status LoadMany(std::vector<std::int64_t> numbers);
   // Remembers finger->path_ when the tree kept `shape` and the path's pages are still cached.
   void KeepFinger(Finger* finger, std::uint64_t shape);
   void BumpShape();

@@ -213,6 +213,56 @@ TEST_F(PageStoreTest, FingersFollowEveryChangeOfTheTree) {
   ExpectContents(*store, model);
 }
 
+// Read-ahead loads the leaves after a finger's leaf and the leaves of the records its records
+// name, so that a scan over them reads nothing more from the file.
+TEST_F(PageStoreTest, ReadAheadLoadsTheNextLeavesAndTheFollowedRecords) {
+  {
+    auto store = OpenStore();
+    for (int i = 0; i < 2000; ++i) {
+      char header[16];
+      std::snprintf(header, sizeof header, "a%05d", i);
+      // "a" records name the "b" record of the same number far away in the tree.
+      ASSERT_TRUE(store->Put(std::string(header) + std::string(60, 'x'), 6, PutMode::kInsert).ok());
+      header[0] = 'b';
+      ASSERT_TRUE(store->Put(std::string(header) + std::string(60, 'y'), 6, PutMode::kInsert).ok());
+    }
+    ASSERT_TRUE(store->Commit().ok());
+  }
+  auto store = OpenStore();
+  PageStore::Finger finger;
+  std::string record;
+  std::uint16_t header_length = 0;
+  ASSERT_TRUE(store->Seek("a", SeekMode::kAtOrAfter, &record, &header_length, &finger).ok());
+  const std::uint64_t before = store->counters().pages_read;
+  const PageStore::Follow follow = [](std::string_view a) {
+    return "b" + std::string(a.substr(1, 5));
+  };
+  ASSERT_TRUE(store->ReadAhead(&finger, true, 3, follow).ok());
+  const std::uint64_t after = store->counters().pages_read;
+  EXPECT_GT(after, before);
+  // Every record of the next three leaves, and every "b" record of this leaf: already there.
+  PageStore::Finger scan, other;
+  std::string header = "a";
+  std::int64_t leaf = 0;
+  int leaves = 0;
+  for (int i = 0; i < 2000; ++i) {
+    ASSERT_TRUE(store
+                    ->Seek(header, i == 0 ? SeekMode::kAtOrAfter : SeekMode::kAfter, &record,
+                           &header_length, &scan)
+                    .ok());
+    header = record.substr(0, header_length);
+    if (scan.leaf() != leaf) {
+      leaf = scan.leaf();
+      if (++leaves > 4) break;
+    }
+    if (leaves == 1) {
+      ASSERT_TRUE(store->Get(follow(header), &record, &other).ok());
+    }
+  }
+  EXPECT_EQ(leaves, 5);                                // the store has leaves enough to tell
+  EXPECT_EQ(store->counters().pages_read, after + 1);  // the fifth leaf alone was read
+}
+
 TEST_F(PageStoreTest, RollbackForgetsUncommittedChanges) {
   auto store = OpenStore();
   ASSERT_TRUE(store->Put("keep", 4, PutMode::kInsert).ok());
