@@ -10,6 +10,8 @@
 #include "storage/fwf/fwf_driver_ops.h"
 #include "storage/fwf/records.h"
 #include "storage/fwf/testing_fwf_driver.h"
+#include "storage/fwf/testing_store.h"
+#include "storage/os/fault_file.h"
 #include "storage/os/testing_temp_dir.h"
 
 namespace ordilan::fwf {
@@ -42,6 +44,7 @@ class FwfBuildTest : public ::testing::Test {
     testing::CreateAndOpen(*file_, kReadWrite | kDenyAll);
     AddPeople(*file_, 0, kPeople);
   }
+  void TearDown() override { TheFwfDriver().set_file_system(os::DefaultFileSystem()); }
 
   FwfFileState& state() { return DriverStateOf(*file_); }
   PageStore& store() { return *state().store; }
@@ -249,6 +252,63 @@ TEST_F(FwfBuildTest, BuildEventsDeferBuildsUntilTheRuntimeAnswers) {
   EXPECT_EQ(Records(file_->keys[0]), 300);
   EXPECT_EQ(GetProperty(*file_, kPropBuildPending), "0");
   EXPECT_EQ(building, std::vector<bool>{false});
+}
+
+// A crash at any write or flush of a BUILD of the file (full path, then the cut to the data end)
+// leaves the damaged keys as they were or the repaired ones, never a mixture.
+TEST_F(FwfBuildTest, ACrashDuringBuildLeavesTheOldOrTheRebuiltKeys) {
+  CorruptionRecorder corruption;
+  DamageMissing();
+  DamageCounter();
+  ASSERT_TRUE(store().Commit().ok());
+  Close(*file_);
+  const std::string path = dir_.File("people.FWF");
+  const std::string damaged = ordilan::testing::ReadWholeFile(path);
+  std::vector<std::string> all;
+  for (int i = 0; i < kPeople; ++i) all.push_back(PersonName(i));
+  std::vector<std::string> without_p005 = all;
+  without_p005.erase(without_p005.begin() + 5);
+
+  os::FaultFileSystem fs(os::DefaultFileSystem(), /*sync_base=*/false);
+  TheFwfDriver().set_file_system(&fs);
+  SetFullBuild(true);
+  auto build_with_crash_at = [&](int point) {
+    ordilan::testing::WriteWholeFile(path, damaged);
+    Open(*file_, kReadWrite | kDenyAll);
+    EXPECT_EQ(ErrorCode(), 0) << ErrorText();
+    if (point > 0) fs.ArmCrash(point);
+    if (point == 0) fs.Disarm();
+    Build(*file_);
+    const int error = ErrorCode();
+    Close(*file_);
+    return error;
+  };
+  ASSERT_EQ(build_with_crash_at(0), 0);
+  const int operations = fs.operations();
+  ASSERT_GT(operations, 4);
+  for (int point = 1; point <= operations; ++point) {
+    for (auto mode : {os::FaultFileSystem::RestartMode::kDropUnflushed,
+                      os::FaultFileSystem::RestartMode::kKeepRandomSubset}) {
+      const std::string where =
+          "crash at " + std::to_string(point) +
+          (mode == os::FaultFileSystem::RestartMode::kDropUnflushed ? " (unflushed dropped)"
+                                                                    : " (random subset kept)");
+      build_with_crash_at(point);
+      ASSERT_TRUE(fs.Restart(mode, static_cast<std::uint32_t>(point)));
+      Open(*file_, kReadWrite | kDenyAll);
+      ASSERT_EQ(ErrorCode(), 0) << where << ": " << ErrorText();
+      const std::vector<std::string> names = NamesInOrder(file_->keys[0]);
+      const std::int32_t counted = Records(file_->keys[0]);
+      const bool old_keys = names == without_p005 && counted == 7;
+      const bool rebuilt = names == all && counted == kPeople;
+      EXPECT_TRUE(old_keys || rebuilt)
+          << where << ": " << names.size() << " names, counter " << counted;
+      std::uint64_t records = 0;
+      EXPECT_TRUE(store().CheckTree(&records).ok()) << where;
+      Close(*file_);
+    }
+  }
+  EXPECT_EQ(corruption.last(), 0);
 }
 
 }  // namespace
