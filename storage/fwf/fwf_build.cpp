@@ -35,13 +35,52 @@ int WalkDataRecords(PageStore& store, const std::string& data_prefix, Visit visi
   return status.ok() || status.Is(StatusKind::kNotFound) ? 0 : TableRecords::ErrorOf(status);
 }
 
+// Key entries collected from the data records: one arena of bytes, sorted by header.
+class ExpectedEntries {
+ public:
+  void Add(std::string_view record, std::uint16_t header_length) {
+    spans_.push_back({bytes_.size(), record.size(), header_length});
+    bytes_.append(record);
+  }
+  std::size_t size() const { return spans_.size(); }
+  std::string_view Record(std::size_t i) const {
+    return std::string_view(bytes_).substr(spans_[i].offset, spans_[i].length);
+  }
+  std::string_view Header(std::size_t i) const { return Record(i).substr(0, HeaderLength(i)); }
+  std::uint16_t HeaderLength(std::size_t i) const { return spans_[i].header_length; }
+
+  // Sorts by header, keeping the first added of equal headers; true when any were dropped.
+  bool SortAndDropDuplicates() {
+    std::stable_sort(spans_.begin(), spans_.end(),
+                     [this](const Span& a, const Span& b) { return HeaderOf(a) < HeaderOf(b); });
+    const auto end =
+        std::unique(spans_.begin(), spans_.end(),
+                    [this](const Span& a, const Span& b) { return HeaderOf(a) == HeaderOf(b); });
+    const bool dropped = end != spans_.end();
+    spans_.erase(end, spans_.end());
+    return dropped;
+  }
+
+ private:
+  struct Span {
+    std::size_t offset;
+    std::size_t length;
+    std::uint16_t header_length;
+  };
+  std::string_view HeaderOf(const Span& span) const {
+    return std::string_view(bytes_).substr(span.offset, span.header_length);
+  }
+
+  std::string bytes_;
+  std::vector<Span> spans_;
+};
+
 }  // namespace
 
-bool TableRecords::ReportProgress(std::uint32_t done) {
-  if (done % kProgressStep != 0) return true;
-  std::int32_t total = 0;
-  (void)Records(-1, &total);
-  return ReportBuildProgress(file_, done, static_cast<std::uint32_t>(std::max(total, 0)));
+bool TableRecords::ReportProgress(BuildProgress& progress) {
+  ++progress.walked;
+  return progress.walked % kProgressStep != 0 ||
+         ReportBuildProgress(file_, progress.walked, progress.total);
 }
 
 int TableRecords::SetCounter(PageStore& store, std::uint8_t selector, std::uint32_t count) {
@@ -73,32 +112,64 @@ int TableRecords::DropEntries(int key) {
   }
 }
 
-// Repair path, first step: an entry goes when its data record is gone or would not have it.
-int TableRecords::PruneEntries(int key) {
-  const std::string prefix = Prefix(static_cast<std::uint8_t>(key));
-  std::string entry;
-  std::uint16_t header_length = 0;
-  Status status = state_.store->Seek(prefix, SeekMode::kAtOrAfter, &entry, &header_length);
-  while (status.ok() && StartsWith(entry, prefix)) {
-    const std::string header = entry.substr(0, header_length);
-    const std::uint32_t record = entry.size() >= prefix.size() + 4 ? KeyEntryRecord(entry) : 0;
-    std::string stored;
-    const std::string data_header = DataHeader(state_.table.number, record);
-    Status found = state_.store->Get(data_header, &stored);
-    if (!found.ok() && !found.Is(StatusKind::kNotFound)) return ErrorOf(found);
-    bool sound = false;
-    if (found.ok()) {
-      for (const Entry& expected :
-           EntriesOf(std::string_view(stored).substr(data_header.size()), record, key)) {
-        sound = expected.record == entry && expected.header_length == header_length;
-      }
-    }
-    if (!sound) {
-      if (int error = ErrorOf(state_.store->Erase(header))) return error;
-    }
-    status = state_.store->Seek(header, SeekMode::kAfter, &entry, &header_length);
+// Repair path: the entries the data records call for, sorted, merged with those present.
+int TableRecords::RepairKey(int key, BuildProgress& progress, bool* duplicate) {
+  ExpectedEntries expected;
+  if (int error = WalkDataRecords(
+          *state_.store, Prefix(kKindDataRecord),
+          [&](std::uint32_t record, const std::string& stored, std::uint16_t header_length) {
+            for (const Entry& entry :
+                 EntriesOf(std::string_view(stored).substr(header_length), record, key)) {
+              expected.Add(entry.record, entry.header_length);
+            }
+            return ReportProgress(progress) ? 0 : 93;
+          })) {
+    return error;
   }
-  return status.ok() || status.Is(StatusKind::kNotFound) ? 0 : ErrorOf(status);
+  // Equal headers only arise in a unique key: the record added first keeps the value.
+  if (expected.SortAndDropDuplicates()) *duplicate = true;
+
+  PageStore& store = *state_.store;
+  const std::string prefix = Prefix(static_cast<std::uint8_t>(key));
+  std::string present;
+  std::uint16_t present_header_length = 0;
+  auto seek = [&](std::string_view from, SeekMode mode) {
+    Status status = store.Seek(from, mode, &present, &present_header_length);
+    if (status.ok() && !StartsWith(present, prefix)) status = Status::Of(StatusKind::kNotFound);
+    return status;
+  };
+  Status status = seek(prefix, SeekMode::kAtOrAfter);
+  std::size_t next = 0;
+  for (;;) {
+    if (!status.ok() && !status.Is(StatusKind::kNotFound)) return ErrorOf(status);
+    const bool have_present = status.ok();
+    if (!have_present && next == expected.size()) break;
+    const std::string header = have_present ? present.substr(0, present_header_length) : "";
+    const int order = !have_present             ? 1
+                      : next == expected.size() ? -1
+                                                : header.compare(expected.Header(next));
+    if (order < 0) {  // an entry no record calls for
+      if (int error = ErrorOf(store.Erase(header))) return error;
+    } else if (order > 0) {  // a missing entry
+      if (int error = ErrorOf(
+              store.Put(expected.Record(next), expected.HeaderLength(next), PutMode::kInsert))) {
+        return error;
+      }
+      ++next;
+      continue;
+    } else {
+      if (present != expected.Record(next)) {  // leads to the wrong record
+        if (int error = ErrorOf(
+                store.Put(expected.Record(next), expected.HeaderLength(next), PutMode::kReplace))) {
+          return error;
+        }
+      }
+      ++next;
+    }
+    status = seek(header, SeekMode::kAfter);
+  }
+  return SetCounter(store, static_cast<std::uint8_t>(key),
+                    static_cast<std::uint32_t>(expected.size()));
 }
 
 int TableRecords::BuildKeys(int only_key, bool full) {
@@ -106,47 +177,45 @@ int TableRecords::BuildKeys(int only_key, bool full) {
   for (int key = 0; key < static_cast<int>(state_.keys.size()); ++key) {
     if ((only_key < 0 || key == only_key) && !state_.IsDynamic(key)) keys.push_back(key);
   }
-  for (int key : keys) {
-    if (int error = full ? DropEntries(key) : PruneEntries(key)) return error;
-  }
-  std::vector<std::uint32_t> counts(state_.keys.size(), 0);
+  std::int32_t records = 0;
+  if (int error = Records(-1, &records)) return error;
+  BuildProgress progress;
   bool duplicate = false;
-  std::uint32_t walked = 0;
+  if (!full) {
+    // One walk of the data records per key keeps one key's entries in memory at a time.
+    progress.total =
+        static_cast<std::uint32_t>(std::max(records, 0)) * static_cast<std::uint32_t>(keys.size());
+    for (int key : keys) {
+      if (int error = RepairKey(key, progress, &duplicate)) return error;
+    }
+    return duplicate ? 40 : 0;
+  }
+  for (int key : keys) {
+    if (int error = DropEntries(key)) return error;
+  }
+  progress.total = static_cast<std::uint32_t>(std::max(records, 0));
+  std::vector<std::uint32_t> counts(state_.keys.size(), 0);
   const int error = WalkDataRecords(
       *state_.store, Prefix(kKindDataRecord),
       [&](std::uint32_t record, const std::string& stored, std::uint16_t header_length) {
         const std::string_view buffer = std::string_view(stored).substr(header_length);
         for (int key : keys) {
           for (const Entry& entry : EntriesOf(buffer, record, key)) {
-            const std::string header = entry.record.substr(0, entry.header_length);
-            std::string existing;
-            Status status =
-                full ? Status::Of(StatusKind::kNotFound) : state_.store->Get(header, &existing);
-            if (status.ok()) {
-              // Only an entry of this record survived the pruning unless the value is taken.
-              if (existing == entry.record) {
-                ++counts[key];
-              } else {
-                duplicate = true;
-              }
-              continue;
-            }
-            if (!status.Is(StatusKind::kNotFound)) return ErrorOf(status);
             Status put = state_.store->Put(entry.record, entry.header_length, PutMode::kInsert);
             if (put.Is(StatusKind::kDuplicate)) {
               duplicate = true;
               continue;
             }
             if (int put_error = ErrorOf(put)) return put_error;
-            ++counts[key];
+            ++counts[static_cast<std::size_t>(key)];
           }
         }
-        return ReportProgress(++walked) ? 0 : 93;
+        return ReportProgress(progress) ? 0 : 93;
       });
   if (error) return error;
   for (int key : keys) {
-    if (int counter_error =
-            SetCounter(*state_.store, static_cast<std::uint8_t>(key), counts[key])) {
+    if (int counter_error = SetCounter(*state_.store, static_cast<std::uint8_t>(key),
+                                       counts[static_cast<std::size_t>(key)])) {
       return counter_error;
     }
   }
@@ -157,7 +226,10 @@ int TableRecords::BuildDynamic(int key, PageStore& index, const CompiledExpressi
   // The filter reads the record buffer: walk with it, and give the caller's record back after.
   const std::vector<std::uint8_t> saved = file_.record;
   std::uint32_t count = 0;
-  std::uint32_t walked = 0;
+  BuildProgress progress;
+  std::int32_t records = 0;
+  if (int error = Records(-1, &records)) return error;
+  progress.total = static_cast<std::uint32_t>(std::max(records, 0));
   const int error = WalkDataRecords(
       *state_.store, Prefix(kKindDataRecord),
       [&](std::uint32_t record, const std::string& stored, std::uint16_t header_length) {
@@ -180,7 +252,7 @@ int TableRecords::BuildDynamic(int key, PageStore& index, const CompiledExpressi
         if (count % kPrivateCommitStep == 0 && index.HasChanges()) {
           if (int committed = ErrorOf(index.Commit())) return committed;
         }
-        return ReportProgress(++walked) ? 0 : 93;
+        return ReportProgress(progress) ? 0 : 93;
       });
   file_.record = saved;
   if (error) return error;

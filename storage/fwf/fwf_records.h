@@ -44,9 +44,10 @@ class TableRecords {
   bool Duplicate(int key);  // -1: any unique key
   int Empty();
   // BUILD of the stored keys (-1: every one) from the data records, by record number (fwf_build).
-  // `full`: every entry is dropped and inserted again; otherwise only wrong entries go and
-  // missing ones come, so a sound key is left untouched. 40 when a unique key meets a duplicate
-  // (reported after the walk), 93 when the progress observer cancels.
+  // `full`: every entry is dropped and inserted again. Otherwise (repair) the entries the data
+  // records call for are sorted and merged with those present: only wrong entries go and missing
+  // ones come, so a sound key is left untouched; this holds one key's entries in memory. 40 when a
+  // unique key meets a duplicate (reported after the walk), 93 when the progress observer cancels.
   int BuildKeys(int only_key, bool full);
   // BUILD of dynamic index `key` into `index`, a fresh private store: one entry per data record
   // that `filter` (if any, compiled against the record buffer) accepts. 93 when cancelled.
@@ -78,10 +79,14 @@ class TableRecords {
   std::string Prefix(std::uint8_t kind) const;
   Status FindNext(bool backward, std::string* found, std::uint16_t* header_length);
   // BUILD helpers (fwf_build.cpp).
+  struct BuildProgress {
+    std::uint32_t walked = 0;  // data records walked so far, over every walk of the build
+    std::uint32_t total = 0;   // data records to walk
+  };
   int DropEntries(int key);
-  int PruneEntries(int key);
+  int RepairKey(int key, BuildProgress& progress, bool* duplicate);
   int SetCounter(PageStore& store, std::uint8_t selector, std::uint32_t count);
-  bool ReportProgress(std::uint32_t done);
+  bool ReportProgress(BuildProgress& progress);
 
   FwfFileState& state_;
   FileDesc& file_;
