@@ -38,25 +38,30 @@ bool IsDirectory(os::FileSystem* fs, const char* path) {
   return path != nullptr && *path != '\0' && fs->IsDirectory(path);
 }
 
-// Creates a private store in PrivateStoreDirectory() and unlinks its name at once.
+// Creates a private store in the first directory that takes one, and unlinks its name at once.
 Status OpenPrivateStore(os::FileSystem* fs, const std::string& owner,
                         std::unique_ptr<PageStore>* store) {
   static std::atomic<std::uint32_t> counter{0};
-  const std::string directory = PrivateStoreDirectory();
   StoreOptions options;
   options.access = os::Access::kReadWrite;
   options.sharing = os::Sharing::kDenyAll;
   options.disposition = os::Disposition::kCreateNew;
   options.owner = owner;
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    const std::string path = directory + "/ordilan-index-" + std::to_string(getpid()) + "-" +
-                             std::to_string(counter++) + ".FWF";
-    Status status = PageStore::Open(fs, path, options, store);
-    if (status.Is(StatusKind::kIo) && status.number() == EEXIST) continue;
-    if (status.ok()) (void)fs->Delete(path);  // the open keeps the file until it closes
-    return status;
+  Status status = Status::Io(ENOENT);
+  for (const std::string& directory : PrivateStoreDirectories()) {
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+      const std::string path = directory + "/ordilan-index-" + std::to_string(getpid()) + "-" +
+                               std::to_string(counter++) + ".FWF";
+      status = PageStore::Open(fs, path, options, store);
+      if (status.Is(StatusKind::kIo) && status.number() == EEXIST) continue;
+      if (status.ok()) {
+        (void)fs->Delete(path);  // the open keeps the file until it closes
+        return status;
+      }
+      break;  // this directory does not take it: try the next one
+    }
   }
-  return Status::Io(EEXIST);
+  return status;
 }
 
 // Compiles `text` with the FILE's fields bound to its record buffer.
@@ -76,13 +81,15 @@ int CompileFilter(FileDesc& file, std::string_view text, CompiledExpression* fil
 
 }  // namespace
 
-std::string PrivateStoreDirectory() {
+std::vector<std::string> PrivateStoreDirectories() {
   os::FileSystem* fs = os::DefaultFileSystem();
+  std::vector<std::string> directories;
   for (const char* variable : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
     const char* value = std::getenv(variable);
-    if (IsDirectory(fs, value)) return value;
+    if (IsDirectory(fs, value)) directories.emplace_back(value);
   }
-  return "/tmp";
+  directories.emplace_back("/tmp");
+  return directories;
 }
 
 void AddDynamicIndexes(const FileDesc& file, FwfFileState& state) {

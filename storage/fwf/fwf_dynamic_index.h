@@ -5,11 +5,11 @@
 // PREVIOUS, GET, RESET, POSITION and RECORDS through the index read that store. A record deleted
 // after the build is passed over; one changed after it keeps its place until the next BUILD.
 //
-// The private store is a temporary file in the user's runtime directory ($XDG_RUNTIME_DIR, else
-// $TMPDIR, else /tmp) with a name no other open uses (process id and a counter, created
-// exclusively). It is unlinked as soon as it is open, so it disappears with its open (at CLOSE, a
-// new BUILD, or the end of the process, a crash included) and no other process can reach it. A
-// FILE with an owner scrambles its private store with the same owner.
+// The private store is a temporary file in the user's runtime directory ($XDG_RUNTIME_DIR; when
+// that is missing or refuses, $TMPDIR, then /tmp) with a name no other open uses (process id and a
+// counter, created exclusively). It is unlinked as soon as it is open, so it disappears with its
+// open (at CLOSE, a new BUILD, or the end of the process, a crash included) and no other process
+// can reach it. A FILE with an owner scrambles its private store with the same owner.
 //
 // Components come from BUILD's text, "+PRE:FIELD,-PRE:FIELD" (field names with or without the
 // prefix, without regard to case; "-" descending, "+" or nothing ascending), or from the
@@ -44,7 +44,7 @@ int BuildDynamicIndex(os::FileSystem* fs, FileDesc& file, FwfFileState& state,
                       TableRecords& records, int key, std::string_view components,
                       std::string_view filter);
 
-// The directory private stores are made in.
-std::string PrivateStoreDirectory();
+// The directories a private store may be made in, in the order they are tried.
+std::vector<std::string> PrivateStoreDirectories();
 
 }  // namespace ordilan::fwf

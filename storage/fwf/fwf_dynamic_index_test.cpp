@@ -42,8 +42,10 @@ class FwfDynamicIndexTest : public ::testing::Test {
   static int PrivateStoresOnDisk() {
     int found = 0;
     const std::string mine = "ordilan-index-" + std::to_string(getpid()) + "-";
-    for (const auto& entry : std::filesystem::directory_iterator(PrivateStoreDirectory())) {
-      if (entry.path().filename().string().rfind(mine, 0) == 0) ++found;
+    for (const std::string& directory : PrivateStoreDirectories()) {
+      for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        if (entry.path().filename().string().rfind(mine, 0) == 0) ++found;
+      }
     }
     return found;
   }
@@ -86,6 +88,8 @@ TEST_F(FwfDynamicIndexTest, IsBuiltIntoAPrivateStoreAndReadThroughIt) {
   EXPECT_EQ(ordilan::testing::ReadWholeFile(path_ + ".FWF"), bytes_before);
   PageStore& private_store = *DriverStateOf(*file_).dynamic.begin()->second.store;
   EXPECT_GT(private_store.DataEnd(), 512u);
+  EXPECT_EQ(std::filesystem::path(private_store.name()).parent_path().string(),
+            PrivateStoreDirectories().front());
   EXPECT_FALSE(std::filesystem::exists(private_store.name()));  // unlinked while open
   EXPECT_EQ(PrivateStoresOnDisk(), 0);
 
