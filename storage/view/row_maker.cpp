@@ -20,12 +20,30 @@ void ClearJoinedFiles(const JoinDesc& join) {
   for (const JoinDesc& nested : join.joins) ClearJoinedFiles(nested);
 }
 
-bool SameValue(const ValueRef& left, const ValueRef& right, bool ignore_case) {
-  if (left.Family() == ValueFamily::kString && right.Family() == ValueFamily::kString) {
-    return (ignore_case ? CompareStringsNoCase(left.GetText(), right.GetText())
-                        : CompareStrings(left.GetText(), right.GetText())) == 0;
+// A value copied out of a record buffer (a ValueRef only refers to the buffer).
+struct HeldValue {
+  bool is_text = false;
+  std::string text;
+  double number = 0;
+};
+
+HeldValue Hold(const ValueRef& value) {
+  HeldValue held;
+  held.is_text = value.Family() == ValueFamily::kString;
+  if (held.is_text) {
+    held.text = value.GetText();
+  } else {
+    held.number = value.GetReal();
   }
-  return left.Compare(right) == 0;
+  return held;
+}
+
+bool SameValue(const ValueRef& found, const HeldValue& wanted, bool ignore_case) {
+  if (wanted.is_text && found.Family() == ValueFamily::kString) {
+    return (ignore_case ? CompareStringsNoCase(found.GetText(), wanted.text)
+                        : CompareStrings(found.GetText(), wanted.text)) == 0;
+  }
+  return !wanted.is_text && found.GetReal() == wanted.number;
 }
 
 using MatchHandler = std::function<int()>;
@@ -37,7 +55,7 @@ int ForEachKeyMatch(const JoinDesc& join, const MatchHandler& on_match) {
   FileDesc& file = *join.file;
   KeyDesc& key = *join.key;
   const std::size_t linked = std::min(join.linking_fields.size(), key.components.size());
-  std::vector<std::unique_ptr<ValueRef>> wanted;
+  std::vector<HeldValue> wanted;
   for (std::size_t i = 0; i < linked; ++i) {
     auto target = file.FieldValue(std::abs(key.components[i]));
     const FieldRef& source_ref = join.linking_fields[i];
@@ -45,7 +63,7 @@ int ForEachKeyMatch(const JoinDesc& join, const MatchHandler& on_match) {
         source_ref.file == nullptr ? nullptr : source_ref.file->FieldValue(source_ref.field);
     if (target == nullptr || source == nullptr) return 0;
     target->Assign(*source);
-    wanted.push_back(target->Clone());
+    wanted.push_back(Hold(*target));
   }
   if (linked == key.components.size() && !key.AllowsDuplicates()) {
     Get(file, key);
@@ -65,7 +83,7 @@ int ForEachKeyMatch(const JoinDesc& join, const MatchHandler& on_match) {
     if (ErrorCode() != 0) return ErrorCode();
     for (std::size_t i = 0; i < linked; ++i) {
       auto found = file.FieldValue(std::abs(key.components[i]));
-      if (!SameValue(*found, *wanted[i], key.IgnoresCase())) return 0;
+      if (found == nullptr || !SameValue(*found, wanted[i], key.IgnoresCase())) return 0;
     }
     if (const int error = on_match(); error != 0) return error;
   }
@@ -74,11 +92,11 @@ int ForEachKeyMatch(const JoinDesc& join, const MatchHandler& on_match) {
 // JOIN by field pairs: every record of the joined file whose fields equal the outer ones.
 int ForEachFieldMatch(const JoinDesc& join, const MatchHandler& on_match) {
   FileDesc& file = *join.file;
-  std::vector<std::unique_ptr<ValueRef>> wanted;
+  std::vector<HeldValue> wanted;
   for (const FieldPair& pair : join.field_pairs) {
     auto value = pair.left.file == nullptr ? nullptr : pair.left.file->FieldValue(pair.left.field);
     if (value == nullptr) return 0;
-    wanted.push_back(value->Clone());
+    wanted.push_back(Hold(*value));
   }
   Set(file);
   if (ErrorCode() != 0) return ErrorCode();
@@ -89,7 +107,7 @@ int ForEachFieldMatch(const JoinDesc& join, const MatchHandler& on_match) {
     bool equal = true;
     for (std::size_t i = 0; i < join.field_pairs.size() && equal; ++i) {
       auto found = file.FieldValue(join.field_pairs[i].right.field);
-      equal = found != nullptr && SameValue(*found, *wanted[i], false);
+      equal = found != nullptr && SameValue(*found, wanted[i], false);
     }
     if (!equal) continue;
     if (const int error = on_match(); error != 0) return error;
@@ -120,8 +138,9 @@ std::vector<SortValue> RowMaker::KeysOfBuffers() const {
   return keys;
 }
 
-int RowMaker::Enumerate(std::size_t index, Row& row, std::vector<Row>& out) {
+int RowMaker::Enumerate(std::size_t index, Row& row, std::vector<Row>& out, bool& reached) {
   if (index == joins_.size()) {
+    reached = true;
     if (filter_ != nullptr && filter_->IsCompiled() && !filter_->EvaluateTruth()) return 0;
     row.keys = KeysOfBuffers();
     out.push_back(row);
@@ -129,20 +148,24 @@ int RowMaker::Enumerate(std::size_t index, Row& row, std::vector<Row>& out) {
   }
   const JoinSlot& slot = joins_[index];
   const JoinDesc& join = *slot.join;
-  if (join.file == nullptr) return Enumerate(slot.subtree_end, row, out);
-  int matches = 0;
+  if (join.file == nullptr) return Enumerate(slot.subtree_end, row, out, reached);
+  // A match counts when the joins after it (its nested INNER joins above all) keep it.
+  int kept = 0;
   const MatchHandler on_match = [&]() {
-    ++matches;
     row.pointers[slot.slot] = Pointer(*join.file);
-    return Enumerate(index + 1, row, out);
+    bool kept_this = false;
+    const int error = Enumerate(index + 1, row, out, kept_this);
+    if (kept_this) ++kept;
+    return error;
   };
   const int error =
       join.key != nullptr ? ForEachKeyMatch(join, on_match) : ForEachFieldMatch(join, on_match);
   if (error != 0) return error;
-  if (matches > 0 || join.inner) return 0;
+  if (kept > 0) reached = true;
+  if (kept > 0 || join.inner) return 0;
   ClearJoinedFiles(join);
   for (std::size_t i = index; i < slot.subtree_end; ++i) row.pointers[joins_[i].slot] = 0;
-  return Enumerate(slot.subtree_end, row, out);
+  return Enumerate(slot.subtree_end, row, out, reached);
 }
 
 int RowMaker::Expand(std::int32_t pointer, std::vector<Row>& out) {
@@ -150,7 +173,8 @@ int RowMaker::Expand(std::int32_t pointer, std::vector<Row>& out) {
   Row row;
   row.pointers.assign(file_count_, 0);
   row.pointers[0] = pointer;
-  if (const int error = Enumerate(0, row, out); error != 0) return error;
+  bool reached = false;
+  if (const int error = Enumerate(0, row, out, reached); error != 0) return error;
   ClearError();
   if (out.size() - first > 1) {
     std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),

@@ -4,7 +4,8 @@
 // leading key components and every entry with those values matches; by field pairs: every record
 // whose fields equal the outer ones), nested joins per match, so a primary record gives one row
 // per matching combination. An INNER join without a match drops the combination; an outer one
-// keeps it with the joined file (and its nested files) cleared and pointer 0. The filter is
+// keeps it with the joined file (and its nested files) cleared and pointer 0, also when every
+// match it had was dropped by a nested INNER join. The filter is
 // evaluated on each combination with every file's buffer holding that combination's records.
 //
 // The joined files' drivers are moved (SET, NEXT, GET); the primary file's is not. Not
@@ -42,7 +43,9 @@ class RowMaker {
     std::size_t subtree_end;  // first JoinSlot after this join's nested joins
   };
   void Flatten(const std::vector<JoinDesc>& joins);
-  int Enumerate(std::size_t index, Row& row, std::vector<Row>& out);
+  // Rows for the joins from `index` on; `reached` becomes true when a combination got past every
+  // join (before the filter judged it).
+  int Enumerate(std::size_t index, Row& row, std::vector<Row>& out, bool& reached);
 
   ViewDesc& view_;
   const CompiledExpression* filter_;

@@ -270,5 +270,112 @@ TEST_F(ViewPlanTest, BufferReadsAheadKeepsRowsBehindAndDropsAStaleCache) {
   }
 }
 
+std::unique_ptr<FileDesc> VisitsFile(const std::string& name) {
+  auto file = std::make_unique<FileDesc>();
+  file->label = "VISITS";
+  file->prefix = "VIS";
+  file->driver_name = "FWF";
+  file->name = name;
+  RecordLayout layout;
+  layout.fields = {
+      ordilan::testing::MakeField(TypeCode::kString, 0, 6, "VIS:CITY", "@s6"),
+      ordilan::testing::MakeField(TypeCode::kString, 6, 4, "VIS:NOTE", "@s4"),
+  };
+  layout.size = 10;
+  file->SetRecord(layout);
+  file->AddKey("VIS:KEYCITY", "VIS:KeyCity", kKeyDup, {1});
+  return file;
+}
+
+TEST_F(ViewPlanTest, JoinsGiveOneRowPerMatchingCombination) {
+  auto visits = VisitsFile(dir_.File("visits"));
+  auto towns = TownsFile(dir_.File("towns"));
+  ASSERT_TRUE(CreateAndOpen(*visits)) << ErrorText();
+  ASSERT_TRUE(CreateAndOpen(*towns)) << ErrorText();
+  for (auto [name, city] : {std::pair{"Ann", "Rome"}, {"Bob", "Kiev"}, {"Cid", "Lima"}, {"Dan", "Oslo"}}) {
+    SetPerson(*people_, name, city, 40);
+    Add(*people_);
+  }
+  for (auto [city, note] : {std::pair{"Rome", "r1"}, {"Kiev", "k1"}, {"Rome", "r2"}, {"Kiev", "k2"}, {"Oslo", "o1"}}) {
+    SetText(*visits, 1, city);
+    SetText(*visits, 2, note);
+    Add(*visits);
+  }
+  for (auto [code, title] : {std::pair{"Rome", "Roma"}, {"Oslo", "Kristiania"}}) {
+    SetText(*towns, 1, code);
+    SetText(*towns, 2, title);
+    Add(*towns);
+  }
+  ASSERT_EQ(ErrorCode(), 0) << ErrorText();
+  JoinDesc by_key;
+  by_key.file = visits.get();
+  by_key.key = &visits->keys[0];
+  by_key.linking_fields = {FieldRef{people_.get(), 2}};
+  JoinDesc by_fields;
+  by_fields.file = visits.get();
+  by_fields.field_pairs = {FieldPair{{people_.get(), 2}, {visits.get(), 1}}};
+  JoinDesc town;
+  town.file = towns.get();
+  town.key = &towns->keys[0];
+  town.linking_fields = {FieldRef{visits.get(), 1}};
+  town.inner = true;
+  const struct {
+    const char* what;
+    JoinDesc join;
+    bool inner;
+    bool nested_town;
+    const char* order;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"outer by key", by_key, false, false, "UPPER(PEO:NAME)",
+       {"Ann/r1/", "Ann/r2/", "Bob/k1/", "Bob/k2/", "Cid//", "Dan/o1/"}},
+      {"outer by fields", by_fields, false, false, "UPPER(PEO:NAME)",
+       {"Ann/r1/", "Ann/r2/", "Bob/k1/", "Bob/k2/", "Cid//", "Dan/o1/"}},
+      {"inner by key", by_key, true, false, "UPPER(PEO:NAME)",
+       {"Ann/r1/", "Ann/r2/", "Bob/k1/", "Bob/k2/", "Dan/o1/"}},
+      {"inner by fields", by_fields, true, false, "PEO:NAME",
+       {"Ann/r1/", "Ann/r2/", "Bob/k1/", "Bob/k2/", "Dan/o1/"}},
+      {"outer with an inner join nested", by_key, false, true, "UPPER(PEO:NAME)",
+       {"Ann/r1/Roma", "Ann/r2/Roma", "Bob//", "Cid//", "Dan/o1/Kristiania"}},
+      {"ordered by a joined field", by_fields, false, false, "-VIS:NOTE",
+       {"Ann/r2/", "Ann/r1/", "Dan/o1/", "Bob/k2/", "Bob/k1/", "Cid//"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    view_.joins = {c.join};
+    view_.joins[0].inner = c.inner;
+    if (c.nested_town) view_.joins[0].joins = {town};
+    view_.order = c.order;
+    Clear(*towns);  // shows only what the view reads into it
+    Open(view_);
+    std::vector<std::string> forward;
+    std::vector<std::string> positions;
+    Set(view_);
+    for (Next(view_); ErrorCode() == 0; Next(view_)) {
+      forward.push_back(NameOf(*people_) + "/" + TextOf(*visits, 2) + "/" + TextOf(*towns, 2));
+      positions.push_back(Position(view_));
+    }
+    EXPECT_EQ(forward, c.rows);
+    std::vector<std::string> backward;
+    Set(view_);
+    for (Previous(view_); ErrorCode() == 0; Previous(view_)) {
+      backward.insert(backward.begin(),
+                      NameOf(*people_) + "/" + TextOf(*visits, 2) + "/" + TextOf(*towns, 2));
+    }
+    EXPECT_EQ(backward, c.rows);
+    EXPECT_EQ(Records(view_), static_cast<std::int32_t>(c.rows.size()));
+    // Every row's position names that very combination.
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+      Reset(view_, positions[i]);
+      Next(view_);
+      EXPECT_EQ(NameOf(*people_) + "/" + TextOf(*visits, 2) + "/" + TextOf(*towns, 2), c.rows[i]);
+    }
+    Close(view_);
+  }
+  view_.joins.clear();
+  Close(*visits);
+  Close(*towns);
+}
+
 }  // namespace
 }  // namespace ordilan::view
