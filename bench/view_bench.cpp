@@ -97,8 +97,15 @@ void Run(int size, const std::string& dir) {
   Exec(db, "CREATE INDEX company ON data(company COLLATE NOCASE)");
   Exec(db, "BEGIN");
   sqlite3_stmt* insert = Prepare(db, "INSERT INTO data VALUES(?, ?)");
+  // Through LOGOUT/COMMIT in batches, so the file is written once per batch, not once per ADD.
+  constexpr int kBatch = 10000;
+  FileDesc* files[] = {file.get()};
   const double fill = Time([&] {
     for (int i = 0; i < size; ++i) {
+      if (i % kBatch == 0) {
+        Logout(1, files);
+        if (ErrorCode() != 0) Fail("logout");
+      }
       const std::string company = RandomWord(random, 6 + random() % 12);
       const std::string rates = RandomWord(random, 8);
       file->FieldValue(1)->SetText(company);
@@ -109,6 +116,10 @@ void Run(int size, const std::string& dir) {
       sqlite3_bind_text(insert, 2, rates.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_step(insert);
       sqlite3_reset(insert);
+      if (i % kBatch == kBatch - 1 || i == size - 1) {
+        Commit();
+        if (ErrorCode() != 0) Fail("commit");
+      }
     }
   });
   sqlite3_finalize(insert);

@@ -230,6 +230,16 @@ void KeyWalkPlan::SeekValues(const std::vector<SortValue>& values, std::size_t c
 }
 
 int KeyWalkPlan::Seek(const Boundary& from, int direction) {
+  if (choice_.key == nullptr) {
+    // Record order: SET(file, pointer) includes that record either way.
+    FileDesc& primary = *maker_.view().primary;
+    if (from.edge == Boundary::Edge::kPlace && !from.pointers.empty()) {
+      Set(primary, from.pointers[0]);
+    } else {
+      Set(primary);
+    }
+    return ErrorCode();
+  }
   const int key_direction = choice_.reversed ? -direction : direction;
   const OrderComponent& lead = maker_.order()[0];
   const bool rising = (direction > 0) == !lead.descending;
@@ -331,6 +341,7 @@ int KeyWalkPlan::Count(std::int64_t& count) {
 }
 
 std::string KeyWalkPlan::Describe() const {
+  if (choice_.key == nullptr) return "record order";
   std::string text = "key walk " + choice_.key->label;
   if (choice_.reversed) text += " backwards";
   if (!choice_.exact) text += " in groups of " + std::to_string(choice_.served) + " components";

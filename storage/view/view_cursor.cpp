@@ -44,11 +44,12 @@ void SwitchDriverTraces(ViewDesc& view) {
 std::unique_ptr<Plan> ChoosePlan(ViewState& state, int& error) {
   error = 0;
   FileDesc& primary = *state.view->primary;
-  const KeyWalkChoice choice = ChooseKeyWalk(primary, state.order);
-  if (choice.key != nullptr) {
+  KeyWalkChoice choice = ChooseKeyWalk(primary, state.order);
+  if (state.order.empty()) choice.exact = true;  // record order: walk the file itself
+  if (choice.key != nullptr || state.order.empty()) {
     LeadBounds bounds;
-    const int lead = std::abs(choice.key->components[0]);
-    if (state.filter.IsCompiled() && primary.Field(lead) != nullptr) {
+    const int lead = choice.key != nullptr ? std::abs(choice.key->components[0]) : 0;
+    if (choice.key != nullptr && state.filter.IsCompiled() && primary.Field(lead) != nullptr) {
       bounds = BoundsFromFilter(state.filter, state.order[0], *primary.Field(lead),
                                 choice.key->IgnoresCase());
     }

@@ -111,7 +111,7 @@ TEST_F(ViewPlanTest, AnOrderServedByAKeyWalksItAndTheRestIsSorted) {
       {"PEO:CITY", "key walk PEO:KEYCITYAGE in groups of 1 components"},
       {"PEO:CITY, PEO:AGE", "key walk PEO:KEYCITYAGE in groups of 1 components"},
       {"PEO:AGE", "sort"},
-      {"", "sort"},
+      {"", "record order"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.order);
@@ -127,6 +127,7 @@ TEST_F(ViewPlanTest, AnOrderServedByAKeyWalksItAndTheRestIsSorted) {
       unserved += std::string(unserved.empty() ? "" : ",") + (part.descending ? "-" : "") + "(" +
                   part.expression + (text ? ") & ''" : ") + 0");
     }
+    if (unserved.empty()) unserved = "0";  // no ORDER: record order, as a sort by a constant
     SetProperty(view_, kPropOrder, unserved);
     EXPECT_EQ(ReadPointers(true), walked) << unserved;
     EXPECT_EQ(PlanText(), "sort") << unserved;
@@ -200,7 +201,7 @@ TEST_F(ViewPlanTest, AKeyWalkReadsOnlyWhatItDeliversAndSeeksFilterBoundsAndPosit
 
 TEST_F(ViewPlanTest, RowsBeyondTheMemoryBudgetAreSortedInRunsOnATemporaryFile) {
   Fill(120, 3);
-  const char* orders[] = {"PEO:AGE", "-PEO:NAME, PEO:AGE", "PEO:NAME, -PEO:CITY", ""};
+  const char* orders[] = {"PEO:AGE", "-PEO:NAME, PEO:AGE", "PEO:NAME, -PEO:CITY", "0"};
   for (const char* order : orders) {
     SCOPED_TRACE(order);
     view_.order = order;
