@@ -53,9 +53,12 @@ const std::vector<FilterCase>& Filters() {
        [](const ModelRow& r) { return Upper(r.fields[2]) == "KIM" || Upper(r.fields[0]) < "C"; }},
       {"NOT (DAT:COMPANY = 'zeta')", [](const ModelRow& r) { return r.fields[0] != "zeta"; }},
       // Bounds a key walk seeks (and stops at) when the ORDER leads with the bounded component.
-      {"UPPER(DAT:COMPANY) = 'MANGO'", [](const ModelRow& r) { return Upper(r.fields[0]) == "MANGO"; }},
+      {"UPPER(DAT:COMPANY) = 'MANGO'",
+       [](const ModelRow& r) { return Upper(r.fields[0]) == "MANGO"; }},
       {"UPPER(DAT:COMPANY) > 'ALPHA' AND UPPER(DAT:COMPANY) <= 'NOVA'",
-       [](const ModelRow& r) { return Upper(r.fields[0]) > "ALPHA" && Upper(r.fields[0]) <= "NOVA"; }},
+       [](const ModelRow& r) {
+         return Upper(r.fields[0]) > "ALPHA" && Upper(r.fields[0]) <= "NOVA";
+       }},
       {"'3' <= UPPER(DAT:RATES) AND UPPER(DAT:RATES) < '7' AND DAT:RECEIVEDCHECK = 'No'",
        [](const ModelRow& r) {
          return r.fields[1] >= "3" && r.fields[1] < "7" && r.fields[5] == "No";

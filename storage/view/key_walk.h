@@ -32,10 +32,10 @@ namespace ordilan::view {
 
 // A view without ORDER walks the primary file in record order: a KeyWalkPlan with no key.
 struct KeyWalkChoice {
-  KeyDesc* key = nullptr;    // null: no key serves the ORDER (or record order, see above)
-  std::size_t served = 0;    // leading ORDER components the key serves
-  bool reversed = false;     // the key runs against the ORDER
-  bool exact = false;        // no group sorting needed
+  KeyDesc* key = nullptr;  // null: no key serves the ORDER (or record order, see above)
+  std::size_t served = 0;  // leading ORDER components the key serves
+  bool reversed = false;   // the key runs against the ORDER
+  bool exact = false;      // no group sorting needed
 };
 KeyWalkChoice ChooseKeyWalk(FileDesc& primary, const OrderList& order);
 

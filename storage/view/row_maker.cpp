@@ -177,8 +177,9 @@ int RowMaker::Expand(std::int32_t pointer, std::vector<Row>& out) {
   if (const int error = Enumerate(0, row, out, reached); error != 0) return error;
   ClearError();
   if (out.size() - first > 1) {
-    std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
-              [](const Row& a, const Row& b) { return ComparePointers(a.pointers, b.pointers) < 0; });
+    std::sort(
+        out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+        [](const Row& a, const Row& b) { return ComparePointers(a.pointers, b.pointers) < 0; });
   }
   return 0;
 }

@@ -44,9 +44,9 @@ class SortedPlan final : public Plan {
             const std::vector<std::size_t>& counts);
 
   RowMaker maker_;
-  std::vector<Row> memory_;                  // the sorted rows, when they fit
-  std::unique_ptr<SpillFile> sorted_file_;   // the sorted rows, when they did not
-  std::vector<std::uint64_t> offsets_;       // of each row in sorted_file_
+  std::vector<Row> memory_;                 // the sorted rows, when they fit
+  std::unique_ptr<SpillFile> sorted_file_;  // the sorted rows, when they did not
+  std::vector<std::uint64_t> offsets_;      // of each row in sorted_file_
   std::size_t runs_ = 0;
 };
 

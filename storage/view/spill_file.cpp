@@ -79,8 +79,8 @@ int SpillFile::ReadAt(std::uint64_t offset, Row& row, std::uint64_t* next) const
   auto read_exactly = [&](char* to, std::size_t size, std::uint64_t at) {
     std::size_t done = 0;
     while (done < size) {
-      const ssize_t got = ::pread(fileno(file_), to + done, size - done,
-                                  static_cast<off_t>(at + done));
+      const ssize_t got =
+          ::pread(fileno(file_), to + done, size - done, static_cast<off_t>(at + done));
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) return false;
       done += static_cast<std::size_t>(got);

@@ -146,14 +146,15 @@ int Advance(ViewState& state, int direction, std::size_t want, const Row*& row, 
   const Boundary from = TakeStart(state, direction);
   RowCache& cache = state.cache;
   const std::int64_t next = cache.at + direction;
-  const bool cached = !cache.rows.empty() && next >= 0 &&
-                      next < static_cast<std::int64_t>(cache.rows.size());
+  const bool cached =
+      !cache.rows.empty() && next >= 0 && next < static_cast<std::int64_t>(cache.rows.size());
   if (!cached) {
     std::vector<Row> read;
     const std::size_t limit = std::max(want, state.buffer.ReadSize());
     if (const int error = state.plan->Read(from, direction, limit, read); error != 0) return error;
-    const bool extends = !cache.rows.empty() &&
-                         cache.at == (direction > 0 ? static_cast<std::int64_t>(cache.rows.size()) - 1 : 0);
+    const bool extends =
+        !cache.rows.empty() &&
+        cache.at == (direction > 0 ? static_cast<std::int64_t>(cache.rows.size()) - 1 : 0);
     if (!extends) cache.Clear();
     if (direction > 0) {
       for (Row& r : read) cache.rows.push_back(std::move(r));
@@ -283,8 +284,8 @@ int Fetch(ViewState& state, int direction) {
       return kRecordNotAvailable;
     }
     // A key walk that just read this very row left its records in the buffers.
-    const bool in_buffers = fresh && state.plan_held != nullptr && *state.plan_held == row->pointers &&
-                            !state.watch && !state.hold;
+    const bool in_buffers = fresh && state.plan_held != nullptr &&
+                            *state.plan_held == row->pointers && !state.watch && !state.hold;
     const int error = in_buffers ? 0 : LoadRow(state, row->pointers);
     if (error == kRecordNotFound) {
       // Deleted since it was cached: pass over it.
@@ -361,8 +362,7 @@ int SkipRows(ViewState& state, std::int32_t count) {
     const Row* row = nullptr;
     bool fresh = false;
     const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(left, kSkipReadSize));
-    if (const int error = Advance(state, direction, want, row, fresh);
-        error != 0) {
+    if (const int error = Advance(state, direction, want, row, fresh); error != 0) {
       return error;
     }
     if (row == nullptr) break;
@@ -394,6 +394,11 @@ int GetByPointer(ViewState& state, std::int32_t pointer) {
 int CountRows(ViewState& state, std::int64_t& count) {
   count = 0;
   if (const int error = Prepare(state); error != 0) return error;
+  if (!state.filter.IsCompiled() && state.view->joins.empty()) {
+    // Every record is a row: the file's own count (no walked key leaves records out).
+    count = Records(*state.view->primary);
+    return ErrorCode();
+  }
   return state.plan->Count(count);
 }
 

@@ -119,8 +119,7 @@ void WriteTrace(const ViewState& state, OpCode op, double seconds) {
 void WritePlanTrace(const ViewState& state) {
   std::ofstream out(state.trace.file, std::ios::app | std::ios::binary);
   if (out) {
-    out << "PLAN(" << state.view->label << ' ' << state.thread << ") " << state.plan_text
-        << "\r\n";
+    out << "PLAN(" << state.view->label << ' ' << state.thread << ") " << state.plan_text << "\r\n";
   }
 }
 
@@ -199,8 +198,9 @@ std::int32_t Serve(OpCode op, ViewState& state, DriverArgs args) {
       state.needs_prepare = true;
       return 0;
     case OpCode::kBuffer:
-      state.buffer = {std::max(0, args.Number(0).value_or(0)), std::max(0, args.Number(1).value_or(0)),
-                      std::max(0, args.Number(2).value_or(0)), std::max(0, args.Number(3).value_or(0))};
+      state.buffer = {
+          std::max(0, args.Number(0).value_or(0)), std::max(0, args.Number(1).value_or(0)),
+          std::max(0, args.Number(2).value_or(0)), std::max(0, args.Number(3).value_or(0))};
       state.cache.Clear();
       return 0;
     case OpCode::kSetProperty:

@@ -47,7 +47,8 @@ class ViewPlanTest : public ::testing::Test {
     std::shuffle(pairs.begin(), pairs.end(), random);
     for (int i = 0; i < count; ++i) {
       std::string name;
-      for (int k = 0; k < 3; ++k) name.push_back(static_cast<char>((random() % 2 ? 'a' : 'A') + random() % 4));
+      for (int k = 0; k < 3; ++k)
+        name.push_back(static_cast<char>((random() % 2 ? 'a' : 'A') + random() % 4));
       SetPerson(*people_, name, kCities[pairs[i].first], pairs[i].second);
       Add(*people_);
       ASSERT_EQ(ErrorCode(), 0) << ErrorText();
@@ -148,9 +149,9 @@ TEST_F(ViewPlanTest, AKeyWalkReadsOnlyWhatItDeliversAndSeeksFilterBoundsAndPosit
               }
             }),
             12);
-  EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return Upper(a) < Upper(b);
-  }));
+  EXPECT_TRUE(std::is_sorted(
+      names.begin(), names.end(),
+      [](const std::string& a, const std::string& b) { return Upper(a) < Upper(b); }));
   // Halfway along: a saved position comes back through the key, not by walking from the start.
   Skip(view_, 140);
   Next(view_);
@@ -293,11 +294,13 @@ TEST_F(ViewPlanTest, JoinsGiveOneRowPerMatchingCombination) {
   auto towns = TownsFile(dir_.File("towns"));
   ASSERT_TRUE(CreateAndOpen(*visits)) << ErrorText();
   ASSERT_TRUE(CreateAndOpen(*towns)) << ErrorText();
-  for (auto [name, city] : {std::pair{"Ann", "Rome"}, {"Bob", "Kiev"}, {"Cid", "Lima"}, {"Dan", "Oslo"}}) {
+  for (auto [name, city] :
+       {std::pair{"Ann", "Rome"}, {"Bob", "Kiev"}, {"Cid", "Lima"}, {"Dan", "Oslo"}}) {
     SetPerson(*people_, name, city, 40);
     Add(*people_);
   }
-  for (auto [city, note] : {std::pair{"Rome", "r1"}, {"Kiev", "k1"}, {"Rome", "r2"}, {"Kiev", "k2"}, {"Oslo", "o1"}}) {
+  for (auto [city, note] :
+       {std::pair{"Rome", "r1"}, {"Kiev", "k1"}, {"Rome", "r2"}, {"Kiev", "k2"}, {"Oslo", "o1"}}) {
     SetText(*visits, 1, city);
     SetText(*visits, 2, note);
     Add(*visits);
@@ -328,17 +331,41 @@ TEST_F(ViewPlanTest, JoinsGiveOneRowPerMatchingCombination) {
     const char* order;
     std::vector<std::string> rows;
   } cases[] = {
-      {"outer by key", by_key, false, false, "UPPER(PEO:NAME)",
+      {"outer by key",
+       by_key,
+       false,
+       false,
+       "UPPER(PEO:NAME)",
        {"Ann/r1/", "Ann/r2/", "Bob/k1/", "Bob/k2/", "Cid//", "Dan/o1/"}},
-      {"outer by fields", by_fields, false, false, "UPPER(PEO:NAME)",
+      {"outer by fields",
+       by_fields,
+       false,
+       false,
+       "UPPER(PEO:NAME)",
        {"Ann/r1/", "Ann/r2/", "Bob/k1/", "Bob/k2/", "Cid//", "Dan/o1/"}},
-      {"inner by key", by_key, true, false, "UPPER(PEO:NAME)",
+      {"inner by key",
+       by_key,
+       true,
+       false,
+       "UPPER(PEO:NAME)",
        {"Ann/r1/", "Ann/r2/", "Bob/k1/", "Bob/k2/", "Dan/o1/"}},
-      {"inner by fields", by_fields, true, false, "PEO:NAME",
+      {"inner by fields",
+       by_fields,
+       true,
+       false,
+       "PEO:NAME",
        {"Ann/r1/", "Ann/r2/", "Bob/k1/", "Bob/k2/", "Dan/o1/"}},
-      {"outer with an inner join nested", by_key, false, true, "UPPER(PEO:NAME)",
+      {"outer with an inner join nested",
+       by_key,
+       false,
+       true,
+       "UPPER(PEO:NAME)",
        {"Ann/r1/Roma", "Ann/r2/Roma", "Bob//", "Cid//", "Dan/o1/Kristiania"}},
-      {"ordered by a joined field", by_fields, false, false, "-VIS:NOTE",
+      {"ordered by a joined field",
+       by_fields,
+       false,
+       false,
+       "-VIS:NOTE",
        {"Ann/r2/", "Ann/r1/", "Dan/o1/", "Bob/k2/", "Bob/k1/", "Cid//"}},
   };
   for (const auto& c : cases) {

@@ -70,17 +70,17 @@ struct ViewState {
   bool needs_prepare = true;
   std::unique_ptr<Plan> plan;
   const std::vector<std::int32_t>* plan_held = nullptr;  // a key walk's held(), else null
-  std::string plan_text;  // Plan::Describe of the last preparation
+  std::string plan_text;                                 // Plan::Describe of the last preparation
   bool plan_traced = false;
 
-  Boundary place;                  // the pass continues from here
-  std::optional<Row> current;      // the row last delivered, for POSITION
+  Boundary place;              // the pass continues from here
+  std::optional<Row> current;  // the row last delivered, for POSITION
   int direction = 1;
   PendingStart pending = PendingStart::kAtSet;
   std::vector<SortValue> set_prefix;  // kAtSet: the start values (none: the first / last row)
   Boundary reset_place;               // kAtReset
   bool watch = false;
-  std::optional<std::int32_t> hold;   // HOLD pending for the next row: seconds, -1 without limit
+  std::optional<std::int32_t> hold;  // HOLD pending for the next row: seconds, -1 without limit
   BufferSettings buffer;
   RowCache cache;
 
