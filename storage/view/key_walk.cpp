@@ -269,8 +269,14 @@ int KeyWalkPlan::Walk(const Boundary& from, int direction, std::size_t limit, co
       (from.edge == Boundary::Edge::kBeforeAll && direction < 0)) {
     return 0;
   }
-  if (const int error = Seek(from, direction); error != 0) return error;
   FileDesc& primary = *maker_.view().primary;
+  const bool continues = can_continue_ && from.edge == Boundary::Edge::kPlace && !from.inclusive &&
+                         direction == stopped_direction_ && from.pointers == stopped_at_ &&
+                         primary.statements.calls == calls_at_stop_;
+  can_continue_ = false;
+  if (!continues) {
+    if (const int error = Seek(from, direction); error != 0) return error;
+  }
   const OrderList& order = maker_.order();
   const int key_direction = choice_.reversed ? -direction : direction;
   const bool joins = !maker_.view().joins.empty();
@@ -320,6 +326,12 @@ int KeyWalkPlan::Walk(const Boundary& from, int direction, std::size_t limit, co
       ++delivered;
     }
     if (delivered >= limit) {
+      if (!last.empty()) {
+        can_continue_ = true;
+        stopped_at_ = last;
+        stopped_direction_ = direction;
+        calls_at_stop_ = primary.statements.calls;
+      }
       if (!joins && !last.empty()) held_ = std::move(last);
       break;
     }

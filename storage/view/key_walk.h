@@ -15,10 +15,11 @@
 // whose served components are equal are collected and sorted by the rest of the order before
 // they are delivered (a group is usually small; it is as large as the equal values are many).
 //
-// Every read seeks the key at its start place: SET(key, key, pointer) at a row, SET(key, key) at
-// the start of a group, or the key's first (last) entry. A filter whose AND-ed conditions bound
-// the leading ORDER component with constants (=, <, <=, >, >=) moves the start to the bound and
-// ends the walk past the other bound; the filter stage still judges every row.
+// A read seeks the key at its start place: SET(key, key, pointer) at a row, SET(key, key) at the
+// start of a group, or the key's first (last) entry; it continues without seeking when it starts
+// where the last read stopped and nothing moved the file's position since. A filter whose AND-ed
+// conditions bound the leading ORDER component with constants (=, <, <=, >, >=) moves the start to
+// the bound and ends the walk past the other bound; the filter stage still judges every row.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -76,6 +77,13 @@ class KeyWalkPlan final : public Plan {
   KeyWalkChoice choice_;
   LeadBounds bounds_;
   std::vector<std::int32_t> held_;
+  // Where the last exact walk stopped: the file's position stands on the entry of `stopped_at_`
+  // as long as no statement was dispatched on the primary file since (`calls_at_stop_`), and the
+  // next walk in the same direction from that row continues there instead of seeking.
+  bool can_continue_ = false;
+  std::vector<std::int32_t> stopped_at_;
+  int stopped_direction_ = 0;
+  std::uint64_t calls_at_stop_ = 0;
 };
 
 }  // namespace ordilan::view

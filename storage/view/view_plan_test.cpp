@@ -141,14 +141,31 @@ TEST_F(ViewPlanTest, AKeyWalkReadsOnlyWhatItDeliversAndSeeksFilterBoundsAndPosit
   view_.order = "UPPER(PEO:NAME)";
   Open(view_);
   std::vector<std::string> names;
-  EXPECT_LE(StepsDuring([&] {
+  std::vector<std::int32_t> pointers;
+  EXPECT_EQ(StepsDuring([&] {
               Set(view_);
               for (int i = 0; i < 5; ++i) {
                 Next(view_);
                 names.push_back(NameOf(*people_));
               }
             }),
-            12);
+            5);  // one step per row: the walk goes on where it stopped
+  Set(view_);
+  for (int i = 0; i < 5; ++i) {
+    Next(view_);
+    pointers.push_back(Pointer(*people_));  // a statement on the file: the walk seeks again
+  }
+  // Something else moves the file's position: the next row is still the next one.
+  Get(*people_, pointers[0]);
+  Next(view_);
+  names.push_back(NameOf(*people_));
+  Set(view_);
+  for (std::int32_t pointer : pointers) {
+    Next(view_);
+    EXPECT_EQ(Pointer(*people_), pointer);
+  }
+  Next(view_);
+  EXPECT_EQ(NameOf(*people_), names.back());
   EXPECT_TRUE(std::is_sorted(
       names.begin(), names.end(),
       [](const std::string& a, const std::string& b) { return Upper(a) < Upper(b); }));
@@ -270,6 +287,34 @@ TEST_F(ViewPlanTest, BufferReadsAheadKeepsRowsBehindAndDropsAStaleCache) {
     Delete(*people_);
     ASSERT_EQ(ErrorCode(), 0) << ErrorText();
   }
+}
+
+TEST_F(ViewPlanTest, HoldTakesTheRowDeliveredNotARecordTheWalkReadPast) {
+  Fill(6, 4);
+  view_.order = "UPPER(PEO:NAME)";
+  Open(view_);
+  Set(view_);
+  Next(view_);
+  Next(view_);  // to find the next row the walk steps over this row's record again
+  const std::int32_t second = Pointer(*people_);
+  Hold(view_);
+  Next(view_);
+  ASSERT_EQ(ErrorCode(), 0) << ErrorText();
+  const std::int32_t third = Pointer(*people_);
+  auto other = fwf::testing::PeopleFile(people_->name);
+  Open(*other, kReadWrite | kDenyNone);
+  ASSERT_EQ(ErrorCode(), 0) << ErrorText();
+  for (auto [pointer, expected] : {std::pair{third, 43}, {second, 0}}) {
+    Hold(*other);
+    Get(*other, pointer);
+    EXPECT_EQ(ErrorCode(), expected) << pointer;
+    Release(*other);
+  }
+  Release(view_);
+  Hold(*other);
+  Get(*other, third);
+  EXPECT_EQ(ErrorCode(), 0) << ErrorText();
+  Close(*other);
 }
 
 std::unique_ptr<FileDesc> VisitsFile(const std::string& name) {
