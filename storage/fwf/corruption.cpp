@@ -1,5 +1,6 @@
 #include "storage/fwf/corruption.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -8,6 +9,7 @@ namespace ordilan::fwf {
 namespace {
 
 std::mutex handler_mutex;
+std::atomic<CorruptionNote> installed_note{nullptr};
 
 CorruptionHandler& InstalledHandler() {
   static CorruptionHandler handler;
@@ -42,7 +44,10 @@ CorruptionHandler SetCorruptionHandler(CorruptionHandler handler) {
   return previous;
 }
 
+void SetCorruptionNote(CorruptionNote note) { installed_note = note; }
+
 Status ReportCorruption(int check, std::string_view file_name) {
+  if (CorruptionNote note = installed_note) note(check);
   CorruptionHandler handler;
   {
     std::lock_guard<std::mutex> lock(handler_mutex);

@@ -51,8 +51,13 @@ using CorruptionHandler = std::function<void(int check, std::string_view file_na
 // Installs a handler (an empty one restores the default); returns the previous handler.
 CorruptionHandler SetCorruptionHandler(CorruptionHandler handler);
 
-// Calls the handler. The default never returns. Returns Status::Corrupt(check) for handlers
-// that do.
+// Called with the check number before the handler, on the thread that found the damage, so that
+// the driver can write it to its trace while it still can. Installed once by the driver.
+using CorruptionNote = void (*)(int check);
+void SetCorruptionNote(CorruptionNote note);
+
+// Calls the note, then the handler. The default handler never returns. Returns
+// Status::Corrupt(check) for handlers that do.
 Status ReportCorruption(int check, std::string_view file_name);
 
 }  // namespace ordilan::fwf

@@ -5,10 +5,15 @@
 #include <thread>
 
 #include "runtime/error_state.h"
+#include "storage/build_events.h"
 #include "storage/dispatcher.h"
+#include "storage/driver_trace.h"
 #include "storage/fwf/corruption.h"
+#include "storage/fwf/fwf_copy.h"
 #include "storage/fwf/fwf_driver_ops.h"
+#include "storage/fwf/fwf_dynamic_index.h"
 #include "storage/fwf/fwf_file_state.h"
+#include "storage/fwf/fwf_properties.h"
 #include "storage/fwf/fwf_records.h"
 #include "storage/fwf/fwf_table.h"
 #include "storage/fwf/fwf_transaction.h"
@@ -20,6 +25,26 @@ namespace ordilan::fwf {
 namespace {
 
 using Op = OpCode;
+
+// The FILE this thread's driver call serves, for the trace note of a fatal check.
+thread_local FileDesc* serving = nullptr;
+
+void NoteCorruption(int check) {
+  if (serving != nullptr) {
+    WriteTraceNote(*serving, "Fernwood File Driver Error " + std::to_string(check));
+  }
+}
+
+class Serving {
+ public:
+  explicit Serving(FileDesc& file) : previous_(serving) { serving = &file; }
+  ~Serving() { serving = previous_; }
+  Serving(const Serving&) = delete;
+  Serving& operator=(const Serving&) = delete;
+
+ private:
+  FileDesc* previous_;
+};
 
 FwfFileState* StateOf(FileDesc& file) {
   auto* state = dynamic_cast<FwfFileState*>(file.driver_state.get());
@@ -39,14 +64,21 @@ bool IsWriteOperation(Op op) {
     case Op::kEmpty:
     case Op::kBuildFile:
     case Op::kBuildKey:
-    case Op::kBuildDyn:
-    case Op::kBuildDynFilter:
     case Op::kPack:
     case Op::kFlush:
       return true;
     default:
       return false;
   }
+}
+
+// A dynamic index is built into its private store: for the file it is a reading operation.
+bool Writes(Op op, DriverArgs args) {
+  if (op == Op::kBuildKey) {
+    const KeyDesc* key = args.Key(0);
+    return key == nullptr || !key->IsDynamic();
+  }
+  return IsWriteOperation(op);
 }
 
 // The system's refusal of an open, as the driver reports it.
@@ -151,12 +183,14 @@ FwfDriver& TheFwfDriver() {
   static FwfDriver* driver = [] {
     static FwfDriver instance;
     RegisterDriver(FwfRegistration(&instance));
+    SetCorruptionNote(NoteCorruption);
     return &instance;
   }();
   return *driver;
 }
 
 std::int32_t FwfDriver::Call(OpCode op, FileDesc& file, DriverArgs args) {
+  Serving serving_file(file);
   int error = 0;
   const std::int32_t result = Serve(op, file, args, &error);
   if (error != 0) {
@@ -207,6 +241,7 @@ std::int32_t FwfDriver::Serve(OpCode op, FileDesc& file, DriverArgs args, int* e
       }
       if ((*error = TableRecords::ErrorOf(status, 2)) != 0) return 0;
       if (!SameDefinition(state->table.definition, declared)) return *error = 47, 0;
+      AddDynamicIndexes(file, *state);
       for (std::size_t key = 0; key < state->table.definition.keys.size(); ++key) {
         state->keys.emplace_back(state->table.definition, key, state->table.tables);
       }
@@ -256,7 +291,13 @@ std::int32_t FwfDriver::Serve(OpCode op, FileDesc& file, DriverArgs args, int* e
       return 0;
     case Op::kSend:
       return SendMessage(file, StateOf(file), args, error);
+    case Op::kCopy:
+      *error = CopyFwfFile(fs_, file, StateOf(file), args.Text(0).value_or(""));
+      return 0;
     default:
+      if (IsPropertyOperation(op) && StateOf(file) == nullptr) {
+        return ServeProperty(op, file, nullptr, nullptr, args, error);
+      }
       break;
   }
 
@@ -270,8 +311,18 @@ std::int32_t FwfDriver::Serve(OpCode op, FileDesc& file, DriverArgs args, int* e
     file.driver_state.reset();
     return 0;
   }
-  const bool writes = IsWriteOperation(op);
+  const bool writes = Writes(op, args);
   if (writes && state->read_only) return *error = 5, 0;
+  if (op == Op::kBuildEvent) return RunPendingBuild(file, *state, error);
+  if (IsBuildOperation(op) && state->build_by_events && !state->building && HasBuildEventPoster()) {
+    // Remembered until the runtime answers the posted message with BUILDevent.
+    if (state->pending_build) return *error = 92, 0;
+    KeyDesc* key = args.Key(0);
+    state->pending_build = PendingBuild{op, key, std::string(args.Text(1).value_or("")),
+                                        std::string(args.Text(2).value_or(""))};
+    if (PostBuildEvent(file)) return 0;
+    state->pending_build.reset();  // no window to answer: build now
+  }
   // The access lock for this operation; the first lock re-reads the header.
   const bool had_lock = state->writer || state->reader_slot >= 0;
   Status locked = writes ? state->LockWriter() : state->LockReader();
@@ -282,7 +333,7 @@ std::int32_t FwfDriver::Serve(OpCode op, FileDesc& file, DriverArgs args, int* e
   }
   if (writes) JoinTransaction(file, *state);
   TableRecords records(*state, file);
-  const std::int32_t result = PerformOperation(op, file, *state, records, args, error);
+  const std::int32_t result = PerformOperation(fs_, op, file, *state, records, args, error);
   if (writes && !state->in_transaction) {
     if (*error == 0) {
       state->store->Erase(TransactionHeader()).IgnoreError();  // a finished transaction's marker
@@ -298,6 +349,22 @@ std::int32_t FwfDriver::Serve(OpCode op, FileDesc& file, DriverArgs args, int* e
     }
   }
   state->UnlockAccess();
+  return result;
+}
+
+std::int32_t FwfDriver::RunPendingBuild(FileDesc& file, FwfFileState& state, int* error) {
+  if (!state.pending_build) return 0;
+  const PendingBuild build = std::move(*state.pending_build);
+  state.pending_build.reset();
+  std::vector<DriverArg> list;
+  if (build.key != nullptr) list.push_back(DriverArg::Key(*build.key));
+  if (build.op == Op::kBuildDyn || build.op == Op::kBuildDynFilter) {
+    list.push_back(DriverArg::Text(build.components));
+  }
+  if (build.op == Op::kBuildDynFilter) list.push_back(DriverArg::Text(build.filter));
+  state.building = true;
+  const std::int32_t result = Serve(build.op, file, DriverArgs(list), error);
+  state.building = false;
   return result;
 }
 

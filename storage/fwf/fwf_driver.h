@@ -17,6 +17,8 @@
 
 namespace ordilan::fwf {
 
+class FwfFileState;
+
 class FwfDriver final : public FileDriver {
  public:
   std::int32_t Call(OpCode op, FileDesc& file, DriverArgs args) override;
@@ -27,6 +29,8 @@ class FwfDriver final : public FileDriver {
 
  private:
   std::int32_t Serve(OpCode op, FileDesc& file, DriverArgs args, int* error);
+  // BUILDevent: runs the BUILD or PACK remembered for `file`, marked as building.
+  std::int32_t RunPendingBuild(FileDesc& file, FwfFileState& state, int* error);
 
   os::FileSystem* fs_ = os::DefaultFileSystem();
 };

@@ -1,9 +1,13 @@
 #include "storage/fwf/fwf_driver_ops.h"
 
+#include <atomic>
+#include <charconv>
 #include <chrono>
 #include <thread>
 
 #include "storage/driver.h"
+#include "storage/fwf/fwf_dynamic_index.h"
+#include "storage/fwf/fwf_properties.h"
 #include "storage/fwf/fwf_transaction.h"
 #include "storage/fwf/records.h"
 #include "storage/names.h"
@@ -20,9 +24,43 @@ std::int64_t NowHundredths() {
          10;
 }
 
-int KeyIndex(FileDesc& file, KeyDesc* key) {
-  if (key == nullptr || key->file != &file || key->number < 1) return -1;
-  return key->number - 1;
+std::atomic<bool> full_build{false};
+
+constexpr int kKeyMustBeRebuilt = 46;
+
+// The index in state.keys of a KEY of `file`, or -1.
+int KeyIndex(FileDesc& file, const FwfFileState& state, KeyDesc* key) {
+  if (key == nullptr || key->file != &file || key->number < 1 ||
+      static_cast<std::size_t>(key->number) > state.key_index.size()) {
+    return -1;
+  }
+  return state.key_index[static_cast<std::size_t>(key->number - 1)];
+}
+
+bool UsesBuiltKey(OpCode op) {
+  switch (op) {
+    case Op::kGetFileKey:
+    case Op::kGetKeyPtr:
+    case Op::kRegetKey:
+    case Op::kSetKey:
+    case Op::kSetKeyKey:
+    case Op::kSetKeyPtr:
+    case Op::kSetKeyKeyPtr:
+    case Op::kResetKey:
+    case Op::kSetFileKey:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// BUILD through a dynamic index: BUILDkey (declared components), BUILDdyn, BUILDdynfilter.
+int BuildIndex(os::FileSystem* fs, OpCode op, FileDesc& file, FwfFileState& state,
+               TableRecords& records, int key, DriverArgs args) {
+  if (!state.IsDynamic(key)) return 80;
+  const std::string_view components = op == Op::kBuildKey ? "" : args.Text(1).value_or("");
+  const std::string_view filter = op == Op::kBuildDynFilter ? args.Text(2).value_or("") : "";
+  return BuildDynamicIndex(fs, file, state, records, key, components, filter);
 }
 
 std::uint32_t Pointer(DriverArgs args, std::size_t i) {
@@ -53,15 +91,28 @@ int LockTable(FwfFileState& state, std::int32_t seconds, bool retry) {
 
 }  // namespace
 
-std::int32_t PerformOperation(OpCode op, FileDesc& file, FwfFileState& state, TableRecords& records,
-                              DriverArgs args, int* error) {
-  const int key = KeyIndex(file, args.Key(0));
+bool FullBuild() { return full_build; }
+void SetFullBuild(bool on) { full_build = on; }
+
+bool IsBuildOperation(OpCode op) {
+  return op == Op::kBuildFile || op == Op::kBuildKey || op == Op::kBuildDyn ||
+         op == Op::kBuildDynFilter || op == Op::kPack;
+}
+
+std::int32_t PerformOperation(os::FileSystem* fs, OpCode op, FileDesc& file, FwfFileState& state,
+                              TableRecords& records, DriverArgs args, int* error) {
+  const int key = KeyIndex(file, state, args.Key(0));
   const bool key_needed = op == Op::kGetFileKey || op == Op::kGetKeyPtr || op == Op::kRegetKey ||
                           op == Op::kSetKey || op == Op::kSetKeyKey || op == Op::kSetKeyPtr ||
                           op == Op::kSetKeyKeyPtr || op == Op::kPositionKey ||
                           op == Op::kResetKey || op == Op::kRecordsKey || op == Op::kPointerKey ||
-                          op == Op::kDuplicateKey || op == Op::kBuildKey || op == Op::kSetFileKey;
+                          op == Op::kDuplicateKey || op == Op::kBuildKey || op == Op::kSetFileKey ||
+                          op == Op::kBuildDyn || op == Op::kBuildDynFilter;
   if (key_needed && key < 0) return *error = 78, 0;
+  if (UsesBuiltKey(op) && &state.KeyStore(key) == state.store.get() && state.IsDynamic(key)) {
+    return *error = kKeyMustBeRebuilt, 0;  // a dynamic index not built since OPEN
+  }
+  if (IsPropertyOperation(op)) return ServeProperty(op, file, &state, &records, args, error);
   switch (op) {
     case Op::kAdd:
     case Op::kAddFileLen:
@@ -147,6 +198,7 @@ std::int32_t PerformOperation(OpCode op, FileDesc& file, FwfFileState& state, Ta
       return static_cast<std::int32_t>(state.current);
     case Op::kDuplicate:
     case Op::kDuplicateKey:
+      if (op == Op::kDuplicateKey && state.IsDynamic(key)) return 0;  // duplicates allowed
       return records.Duplicate(op == Op::kDuplicateKey ? key : -1) ? 1 : 0;
     case Op::kHoldFile:
     case Op::kHoldFileSec:
@@ -176,10 +228,15 @@ std::int32_t PerformOperation(OpCode op, FileDesc& file, FwfFileState& state, Ta
       return 0;
     case Op::kBuildFile:
     case Op::kPack:
-      *error = records.BuildKeys(-1);
+      *error = records.BuildKeys(-1, FullBuild());
       return 0;
     case Op::kBuildKey:
-      *error = records.BuildKeys(key);
+      *error = state.IsDynamic(key) ? BuildIndex(fs, op, file, state, records, key, args)
+                                    : records.BuildKeys(key, FullBuild());
+      return 0;
+    case Op::kBuildDyn:
+    case Op::kBuildDynFilter:
+      *error = BuildIndex(fs, op, file, state, records, key, args);
       return 0;
     case Op::kFlush:
     case Op::kStream:
@@ -213,10 +270,8 @@ std::int32_t SendMessage(FileDesc& file, FwfFileState* state, DriverArgs args, i
     if (has_value) SetControlFileName(std::string(value));
     reply = ControlFileName();
   } else if (command == "FULLBUILD") {
-    static bool full_build = false;
-    if (has_value) full_build = Upper(value).rfind("ON", 0) == 0;
-    if (state) state->full_build = full_build;
-    reply = full_build ? "ON" : "OFF";
+    if (has_value) SetFullBuild(Upper(value).rfind("ON", 0) == 0);
+    reply = FullBuild() ? "ON" : "OFF";
   } else if (command == "FLAGS") {
     if (!state) return *error = 37, 0;
     if (has_value) state->flags = static_cast<std::uint32_t>(std::atol(std::string(value).c_str()));
@@ -231,9 +286,17 @@ std::int32_t SendMessage(FileDesc& file, FwfFileState* state, DriverArgs args, i
     if (!names.empty()) reply = names.front();
   } else if (command == "REGISTER") {
     reply = std::to_string(reinterpret_cast<std::uintptr_t>(FindDriver("FERNWOOD")));
-  } else if (command == "RECOVER" || command == "QUICKSCAN") {
-    // Accepted for compatibility: stale locks end with their process here, and the page cache
-    // already reads ahead for sequential scans.
+  } else if (command == "RECOVER") {
+    if (has_value) {
+      std::int32_t seconds = 0;
+      const auto [end, parsed] =
+          std::from_chars(value.data(), value.data() + value.size(), seconds);
+      if (parsed != std::errc() || end != value.data() + value.size()) return *error = 78, 0;
+      SetRecoverSeconds(seconds);
+    }
+    reply = std::to_string(RecoverSeconds());
+  } else if (command == "QUICKSCAN") {
+    // Accepted for compatibility: the page cache already reads ahead for sequential scans.
     reply = std::string(value);
   } else {
     *error = 80;

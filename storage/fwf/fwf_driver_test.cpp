@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "runtime/error_state.h"
+#include "storage/fwf/fwf_file_state.h"
 #include "storage/fwf/fwf_table.h"
 #include "storage/fwf/testing_fwf_files.h"
+#include "storage/fwf/testing_store.h"
 #include "storage/os/testing_temp_dir.h"
 #include "storage/statements.h"
 
@@ -327,6 +331,103 @@ TEST_F(FwfDriverTest, EmptyBuildPackRenameRemove) {
   EXPECT_FALSE(std::filesystem::exists(dir_.File("moved.FWF")));
   Remove(*moved);
   EXPECT_EQ(ErrorCode(), 2);
+}
+
+}  // namespace
+}  // namespace ordilan::fwf
+
+namespace ordilan::fwf {
+namespace {
+
+TEST_F(FwfDriverTest, RecoverLimitsTheWaitForAnotherOpensAccessLock) {
+  auto writer = People();
+  writer->attributes |= kFileCreate;
+  Open(*writer, kReadWrite | kDenyNone);
+  ASSERT_EQ(ErrorCode(), 0) << ErrorText();
+  auto reader = People();
+  Open(*reader, kReadOnly | kDenyNone);
+  ASSERT_EQ(ErrorCode(), 0) << ErrorText();
+  EXPECT_EQ(Send(*reader, "Recover"), "0");  // the default: wait without limit
+  EXPECT_EQ(Send(*reader, "Recover=1"), "1");
+  Send(*reader, "Recover=soon");
+  EXPECT_EQ(ErrorCode(), 78);
+  EXPECT_EQ(Send(*reader, "RECOVER"), "1");
+
+  // A writer inside a transaction keeps every reader slot until it commits.
+  FileDesc* files[] = {writer.get()};
+  Logout(1, files);
+  SetPerson(*writer, "held", "H", 1);
+  Add(*writer);
+  ASSERT_EQ(ErrorCode(), 0) << ErrorText();
+  const auto start = std::chrono::steady_clock::now();
+  Records(*reader);
+  EXPECT_EQ(ErrorCode(), 5);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+  Commit();
+  ASSERT_EQ(ErrorCode(), 0) << ErrorText();
+  EXPECT_EQ(Records(*reader), 1);
+  EXPECT_EQ(Send(*reader, "Recover=0"), "0");
+  Close(*reader);
+  Close(*writer);
+}
+
+// A fatal structural check is noted in the driver trace before the program stops.
+// Points the user profile at `path` while it lives.
+class ProfileOverride {
+ public:
+  explicit ProfileOverride(const std::string& path) {
+    const char* old = std::getenv("ORDILAN_PROFILE");
+    had_ = old != nullptr;
+    if (had_) saved_ = old;
+    setenv("ORDILAN_PROFILE", path.c_str(), 1);
+  }
+  ~ProfileOverride() {
+    if (had_) {
+      setenv("ORDILAN_PROFILE", saved_.c_str(), 1);
+    } else {
+      unsetenv("ORDILAN_PROFILE");
+    }
+  }
+  ProfileOverride(const ProfileOverride&) = delete;
+  ProfileOverride& operator=(const ProfileOverride&) = delete;
+
+ private:
+  bool had_ = false;
+  std::string saved_;
+};
+
+TEST_F(FwfDriverTest, AFatalCheckIsWrittenToTheDriverTrace) {
+  const std::string profile = dir_.File("profile.ini");
+  const std::string log = dir_.File("FERNWOOD.LOG");
+  ordilan::testing::WriteWholeFile(profile, "[VWFERNWOOD]\nProfile=1\nTraceFile=" + log + "\n");
+  ProfileOverride profile_override(profile);
+
+  auto file = People();
+  file->attributes |= kFileCreate;
+  Open(*file, kReadWrite | kDenyNone);
+  SetPerson(*file, "anna", "Rome", 30);
+  Add(*file);
+  ASSERT_EQ(ErrorCode(), 0) << ErrorText();
+  Close(*file);
+  // The root page's stored size no longer fits its zone.
+  std::string bytes = ordilan::testing::ReadWholeFile(dir_.File("people.FWF"));
+  const std::size_t root =
+      512 + 256 * static_cast<std::size_t>(static_cast<std::uint8_t>(bytes[28]) |
+                                           static_cast<std::uint8_t>(bytes[29]) << 8);
+  ASSERT_LT(root + 6, bytes.size());
+  bytes[root + 4] = '\x01';
+  bytes[root + 5] = '\x3A';
+  ordilan::testing::WriteWholeFile(dir_.File("people.FWF"), bytes);
+
+  CorruptionRecorder corruption;
+  Open(*file, kReadWrite | kDenyNone);
+  EXPECT_NE(ErrorCode(), 0);
+  ASSERT_NE(corruption.last(), 0);
+  const std::string trace = ordilan::testing::ReadWholeFile(log);
+  EXPECT_NE(trace.find("Fernwood File Driver Error " + std::to_string(corruption.last()) + "\r\n"),
+            std::string::npos)
+      << trace;
+  Close(*file);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "storage/fwf/fwf_file_state.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 namespace ordilan::fwf {
 namespace {
@@ -11,7 +14,25 @@ Status FromIo(os::IoStatus io) {
   return Status::Io(io.error);
 }
 
+std::atomic<std::int32_t> recover_seconds{0};
+
 }  // namespace
+
+void SetRecoverSeconds(std::int32_t seconds) { recover_seconds = seconds < 0 ? 0 : seconds; }
+std::int32_t RecoverSeconds() { return recover_seconds; }
+
+Status FwfFileState::WaitLock(std::uint64_t offset, std::uint64_t length) {
+  os::File* file = store->file();
+  const std::int32_t seconds = RecoverSeconds();
+  if (seconds == 0) return FromIo(file->Lock(offset, length, true));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    os::IoStatus io = file->Lock(offset, length, false);
+    if (io.ok() || io.error != os::kLockBusy) return FromIo(io);
+    if (std::chrono::steady_clock::now() >= deadline) return FromIo(io);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
 
 FwfFileState::~FwfFileState() {
   if (store) {
@@ -37,8 +58,7 @@ Status FwfFileState::LockReader() {
     if (io.error != os::kLockBusy) return FromIo(io);
     if (i == 0) continue;
     // A conflict on a second slot too means the writer holds them all: wait.
-    io = file->Lock(kLockBase + slot, 1, true);
-    if (!io.ok()) return FromIo(io);
+    FWF_RETURN_IF_ERROR(WaitLock(kLockBase + slot, 1));
     reader_slot = slot;
     return Status::Ok();
   }
@@ -55,7 +75,7 @@ Status FwfFileState::LockWriter() {
     writer = true;
     return Status::Ok();
   }
-  FWF_RETURN_IF_ERROR(FromIo(store->file()->Lock(kLockBase, kReaderSlots, true)));
+  FWF_RETURN_IF_ERROR(WaitLock(kLockBase, kReaderSlots));
   writer = true;
   return Status::Ok();
 }

@@ -21,6 +21,7 @@
 #include "storage/fwf/fwf_table.h"
 #include "storage/fwf/key_value.h"
 #include "storage/fwf/page_store.h"
+#include "storage/op_codes.h"
 
 namespace ordilan::fwf {
 
@@ -37,6 +38,26 @@ struct Cursor {
   bool from_end = false;  // SET without a position: PREVIOUS starts at the last record
 };
 
+// A dynamic index keeps its entries in a private page store of the file's format: a temporary
+// file of this open alone, never part of the file (fwf_dynamic_index.h).
+struct DynamicIndex {
+  std::unique_ptr<PageStore> store;  // null until the index is built
+  std::string filter;                // the filter it was built with; empty for none
+};
+
+// A BUILD or PACK remembered until its BUILD event arrives (build_events.h).
+struct PendingBuild {
+  OpCode op = OpCode::kBuildFile;
+  KeyDesc* key = nullptr;
+  std::string components;
+  std::string filter;
+};
+
+// How long an access lock held by another open is waited for before the operation gives 5
+// (SEND "Recover="): seconds, 0 for no limit. Process-wide, so that it can be set before OPEN.
+void SetRecoverSeconds(std::int32_t seconds);
+std::int32_t RecoverSeconds();
+
 class FwfFileState final : public DriverFileState {
  public:
   ~FwfFileState() override;
@@ -46,7 +67,11 @@ class FwfFileState final : public DriverFileState {
   bool read_only = false;
   bool exclusive = false;  // opened with sharing "others may do nothing"
   TableInfo table;
-  std::vector<KeyBuilder> keys;  // one per key of the table, built with its stored tables
+  // One per key of the table (the stored keys, then the FILE's dynamic indexes, whose definitions
+  // follow the stored ones in table.definition.keys), built with the table's stored tables.
+  std::vector<KeyBuilder> keys;
+  std::vector<int> key_index;           // per declared key, in FILE order: its index in `keys`
+  std::map<int, DynamicIndex> dynamic;  // by index in `keys`
 
   // Access locks held now.
   int reader_slot = -1;
@@ -69,14 +94,26 @@ class FwfFileState final : public DriverFileState {
   bool no_memo = false;              // NOMEMO: the next read skips memos
   std::map<int, std::string> blobs;  // BLOB contents of the current record
 
-  bool full_build = false;
   std::uint32_t flags = 0;  // SEND "FLAGS"
+
+  bool build_by_events = false;
+  std::optional<PendingBuild> pending_build;
+  bool building = false;  // running a remembered BUILD or PACK
+
+  bool IsDynamic(int key) const { return dynamic.count(key) != 0; }
+  // The store that holds the entries of key `key`: a dynamic index's private store once built.
+  PageStore& KeyStore(int key) {
+    auto found = dynamic.find(key);
+    return found != dynamic.end() && found->second.store ? *found->second.store : *store;
+  }
 
   // --- locks ---
   Status LockReader();
   Status LockWriter();
   void UnlockAccess();  // releases a reader slot, and the writer lock outside a transaction
   Status LockNumber(std::uint32_t number);
+  // Takes [offset, offset + length), waiting as RecoverSeconds() allows.
+  Status WaitLock(std::uint64_t offset, std::uint64_t length);
   void UnlockNumber(std::uint32_t number);
   void ReleaseHeld();
 };

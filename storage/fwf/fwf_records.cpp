@@ -69,9 +69,10 @@ bool TableRecords::Omitted(int key, std::string_view buffer) const {
 }
 
 std::vector<TableRecords::Entry> TableRecords::EntriesOf(std::string_view buffer,
-                                                         std::uint32_t record) const {
+                                                         std::uint32_t record, int only_key) const {
   std::vector<Entry> entries;
   for (int key = 0; key < static_cast<int>(state_.keys.size()); ++key) {
+    if (only_key >= 0 ? key != only_key : state_.IsDynamic(key)) continue;
     if (Omitted(key, buffer)) continue;
     Entry entry{key, {}, 0};
     entry.record =
@@ -304,8 +305,8 @@ int TableRecords::GetByPointer(std::uint32_t record, int key) {
   Cursor cursor{Cursor::Mode::kStepping, key, DataHeader(state_.table.number, record), false};
   if (key >= 0) {
     cursor.header = Prefix(static_cast<std::uint8_t>(key));
-    for (const Entry& entry : EntriesOf(Bytes(file_.record), record)) {
-      if (entry.key == key) cursor.header = entry.record.substr(0, entry.header_length);
+    for (const Entry& entry : EntriesOf(Bytes(file_.record), record, key)) {
+      cursor.header = entry.record.substr(0, entry.header_length);
     }
   }
   state_.cursor = std::move(cursor);
@@ -317,7 +318,7 @@ int TableRecords::GetByKey(int key) {
       Prefix(static_cast<std::uint8_t>(key)) + KeyValue(key, Bytes(file_.record));
   std::string entry;
   std::uint16_t header_length = 0;
-  Status status = state_.store->Seek(prefix, SeekMode::kAtOrAfter, &entry, &header_length);
+  Status status = state_.KeyStore(key).Seek(prefix, SeekMode::kAtOrAfter, &entry, &header_length);
   if (status.ok() && !StartsWith(entry, prefix)) status = Status::Of(StatusKind::kNotFound);
   if (status.ok() && !state_.table.definition.keys[key].duplicates() &&
       header_length != prefix.size()) {
@@ -347,8 +348,8 @@ void TableRecords::SetByKey(int key, int values_key, std::uint32_t pointer) {
     const std::string header = DataHeader(state_.table.number, pointer);
     if (state_.store->Get(header, &stored).ok()) {
       for (const Entry& entry :
-           EntriesOf(std::string_view(stored).substr(header.size()), pointer)) {
-        if (entry.key == key) cursor.header = entry.record.substr(0, entry.header_length);
+           EntriesOf(std::string_view(stored).substr(header.size()), pointer, key)) {
+        cursor.header = entry.record.substr(0, entry.header_length);
       }
     }
   } else {
@@ -369,7 +370,8 @@ Status TableRecords::FindNext(bool backward, std::string* found, std::uint16_t* 
       from = cursor.from_end ? prefix + std::string(16, '\xFF') : from + "\xFF\xFF\xFF\xFF";
     }
   }
-  Status status = state_.store->Seek(from, mode, found, header_length);
+  PageStore& store = cursor.key < 0 ? *state_.store : state_.KeyStore(cursor.key);
+  Status status = store.Seek(from, mode, found, header_length);
   if (status.ok() && !StartsWith(*found, prefix)) status = Status::Of(StatusKind::kNotFound);
   return status;
 }
@@ -401,6 +403,12 @@ int TableRecords::Next(bool backward) {
       continue;
     }
     if (error == 43) state_.hold_next = false;
+    if (error == 35 && cursor.key >= 0 && state_.IsDynamic(cursor.key)) {
+      // A dynamic index is a snapshot: a record deleted since it was built is passed over.
+      cursor.header = found.substr(0, header_length);
+      cursor.mode = Cursor::Mode::kStepping;
+      continue;
+    }
     if (error) return error;
     cursor.header = found.substr(0, header_length);
     cursor.mode = Cursor::Mode::kStepping;
@@ -448,7 +456,7 @@ int TableRecords::Records(int key, std::int32_t* count) {
       CountersHeader(state_.table.number,
                      key < 0 ? std::uint8_t{kKindDataRecord} : static_cast<std::uint8_t>(key));
   std::string record;
-  Status status = state_.store->Get(header, &record);
+  Status status = (key < 0 ? *state_.store : state_.KeyStore(key)).Get(header, &record);
   *count = 0;
   if (status.Is(StatusKind::kNotFound)) return 0;
   if (int error = ErrorOf(status)) return error;
@@ -497,51 +505,6 @@ int TableRecords::Empty() {
   }
   state_.current = 0;
   return 0;
-}
-
-int TableRecords::BuildKeys(int only_key) {
-  // Remove the entries, then walk the data records by record number and add them again.
-  for (int key = 0; key < static_cast<int>(state_.keys.size()); ++key) {
-    if (only_key >= 0 && key != only_key) continue;
-    const std::string prefix = Prefix(static_cast<std::uint8_t>(key));
-    std::string entry;
-    std::uint16_t header_length = 0;
-    for (;;) {
-      Status status = state_.store->Seek(prefix, SeekMode::kAtOrAfter, &entry, &header_length);
-      if (status.Is(StatusKind::kNotFound) || (status.ok() && !StartsWith(entry, prefix))) break;
-      if (int error = ErrorOf(status)) return error;
-      if (int error = ErrorOf(state_.store->Erase(entry.substr(0, header_length)))) return error;
-    }
-    const std::string counters =
-        CountersHeader(state_.table.number, static_cast<std::uint8_t>(key));
-    if (int error = ErrorOf(state_.store->Put(counters + EncodeCounters({}),
-                                              static_cast<std::uint16_t>(counters.size()),
-                                              PutMode::kUpsert))) {
-      return error;
-    }
-  }
-  const std::string data_prefix = Prefix(kKindDataRecord);
-  std::string stored;
-  std::uint16_t header_length = 0;
-  bool duplicate = false;
-  Status status = state_.store->Seek(data_prefix, SeekMode::kAtOrAfter, &stored, &header_length);
-  while (status.ok() && StartsWith(stored, data_prefix)) {
-    const std::uint32_t record = ReadBig32(std::string_view(stored).substr(5));
-    const std::string header = stored.substr(0, header_length);
-    for (const Entry& entry : EntriesOf(std::string_view(stored).substr(header_length), record)) {
-      if (only_key >= 0 && entry.key != only_key) continue;
-      Status put = state_.store->Put(entry.record, entry.header_length, PutMode::kInsert);
-      if (put.Is(StatusKind::kDuplicate)) {
-        duplicate = true;
-        continue;
-      }
-      if (int error = ErrorOf(put)) return error;
-      if (int error = ChangeCounter(static_cast<std::uint8_t>(entry.key), 1)) return error;
-    }
-    status = state_.store->Seek(header, SeekMode::kAfter, &stored, &header_length);
-  }
-  if (!status.ok() && !status.Is(StatusKind::kNotFound)) return ErrorOf(status);
-  return duplicate ? 40 : 0;
 }
 
 }  // namespace ordilan::fwf

@@ -12,6 +12,10 @@
 #include "storage/file_desc.h"
 #include "storage/fwf/fwf_file_state.h"
 
+namespace ordilan {
+class CompiledExpression;
+}
+
 namespace ordilan::fwf {
 
 class TableRecords {
@@ -39,7 +43,15 @@ class TableRecords {
   int Records(int key, std::int32_t* count);
   bool Duplicate(int key);  // -1: any unique key
   int Empty();
-  int BuildKeys(int only_key);  // -1: every key
+  // BUILD of the stored keys (-1: every one) from the data records, by record number (fwf_build).
+  // `full`: every entry is dropped and inserted again. Otherwise (repair) the entries the data
+  // records call for are sorted and merged with those present: only wrong entries go and missing
+  // ones come, so a sound key is left untouched; this holds one key's entries in memory. 40 when a
+  // unique key meets a duplicate (reported after the walk), 93 when the progress observer cancels.
+  int BuildKeys(int only_key, bool full);
+  // BUILD of dynamic index `key` into `index`, a fresh private store: one entry per data record
+  // that `filter` (if any, compiled against the record buffer) accepts. 93 when cancelled.
+  int BuildDynamic(int key, PageStore& index, const CompiledExpression* filter);
 
   // The key value of the record buffer for key `key`, as stored.
   std::string KeyValue(int key, std::string_view buffer) const;
@@ -50,7 +62,10 @@ class TableRecords {
     std::string record;
     std::uint16_t header_length;
   };
-  std::vector<Entry> EntriesOf(std::string_view buffer, std::uint32_t record) const;
+  // The entries of a record: of every stored key, or (only_key >= 0) of that key alone, dynamic
+  // indexes included.
+  std::vector<Entry> EntriesOf(std::string_view buffer, std::uint32_t record,
+                               int only_key = -1) const;
   bool Omitted(int key, std::string_view buffer) const;  // OPT key with blank fields
   std::string StoredBytes(std::uint32_t record);         // data record + memo segments
   // Fetches into the buffer, taking a pending hold and watch.
@@ -63,6 +78,15 @@ class TableRecords {
   int CheckWatched(std::uint32_t record);
   std::string Prefix(std::uint8_t kind) const;
   Status FindNext(bool backward, std::string* found, std::uint16_t* header_length);
+  // BUILD helpers (fwf_build.cpp).
+  struct BuildProgress {
+    std::uint32_t walked = 0;  // data records walked so far, over every walk of the build
+    std::uint32_t total = 0;   // data records to walk
+  };
+  int DropEntries(int key);
+  int RepairKey(int key, BuildProgress& progress, bool* duplicate);
+  int SetCounter(PageStore& store, std::uint8_t selector, std::uint32_t count);
+  bool ReportProgress(BuildProgress& progress);
 
   FwfFileState& state_;
   FileDesc& file_;

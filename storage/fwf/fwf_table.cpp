@@ -85,6 +85,7 @@ bool DefinitionFromDeclaration(const FileDesc& file, TableDefinition* definition
   }
   if (file.keys.size() > kMaxKeyNumber + 1u) return false;
   for (const KeyDesc& key : file.keys) {
+    if (key.IsDynamic()) continue;  // kept in a private store, not in the file
     KeyDefinition stored;
     stored.external_name = Optional(key.external_name);
     stored.name = key.label;
