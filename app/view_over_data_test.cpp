@@ -1,5 +1,8 @@
 // A VIEW over `data` against a brute-force model: for random filters and orders the engine must
-// deliver exactly the model's rows in the model's order (ties in record order), both ways.
+// deliver exactly the model's rows in the model's order (ties in record order), both ways, and
+// return to a saved position in the middle. Orders led by UPPER(company), UPPER(rates) or
+// UPPER(userid) walk the file's NOCASE keys (the descending ones backwards, in groups of equal
+// values); the bounded filters make those walks seek; the rest are sorted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,6 +52,18 @@ const std::vector<FilterCase>& Filters() {
       {"UPPER(DAT:USERID) = 'KIM' OR UPPER(DAT:COMPANY) < 'C'",
        [](const ModelRow& r) { return Upper(r.fields[2]) == "KIM" || Upper(r.fields[0]) < "C"; }},
       {"NOT (DAT:COMPANY = 'zeta')", [](const ModelRow& r) { return r.fields[0] != "zeta"; }},
+      // Bounds a key walk seeks (and stops at) when the ORDER leads with the bounded component.
+      {"UPPER(DAT:COMPANY) = 'MANGO'",
+       [](const ModelRow& r) { return Upper(r.fields[0]) == "MANGO"; }},
+      {"UPPER(DAT:COMPANY) > 'ALPHA' AND UPPER(DAT:COMPANY) <= 'NOVA'",
+       [](const ModelRow& r) {
+         return Upper(r.fields[0]) > "ALPHA" && Upper(r.fields[0]) <= "NOVA";
+       }},
+      {"'3' <= UPPER(DAT:RATES) AND UPPER(DAT:RATES) < '7' AND DAT:RECEIVEDCHECK = 'No'",
+       [](const ModelRow& r) {
+         return r.fields[1] >= "3" && r.fields[1] < "7" && r.fields[5] == "No";
+       }},
+      {"UPPER(DAT:USERID) < 'C'", [](const ModelRow& r) { return Upper(r.fields[2]) < "C"; }},
   };
   return filters;
 }
@@ -61,6 +76,8 @@ const std::vector<OrderTerm>& Terms() {
       {"-DAT:RATES", [](const ModelRow& r) { return r.fields[1]; }, true},
       {"+DAT:USERID", [](const ModelRow& r) { return r.fields[2]; }, false},
       {"DAT:RECEIVEDCHECK", [](const ModelRow& r) { return r.fields[5]; }, false},
+      {"UPPER(DAT:RATES)", [](const ModelRow& r) { return Upper(r.fields[1]); }, false},
+      {"-UPPER(DAT:USERID)", [](const ModelRow& r) { return Upper(r.fields[2]); }, true},
   };
   return terms;
 }
@@ -146,7 +163,7 @@ TEST_F(ViewOverDataTest, RandomFiltersAndOrdersMatchTheModel) {
   std::mt19937 random(20261213);
   FillRandomly(random, 240);
   Open(view_);
-  for (int round = 0; round < 30; ++round) {
+  for (int round = 0; round < 40; ++round) {
     const FilterCase& filter = Filters()[random() % Filters().size()];
     std::vector<const OrderTerm*> order;
     std::string order_text;
@@ -163,6 +180,28 @@ TEST_F(ViewOverDataTest, RandomFiltersAndOrdersMatchTheModel) {
     const std::vector<std::int32_t> expected = ModelPointers(filter, order);
     EXPECT_EQ(ViewPointers(true), expected);
     EXPECT_EQ(ViewPointers(false), expected);
+    if (expected.empty()) continue;
+    // A saved position in the middle comes back exactly, and the pass goes on both ways from it.
+    const std::size_t middle = random() % expected.size();
+    Set(view_);
+    for (std::size_t i = 0; i <= middle; ++i) Next(view_);
+    const std::string saved = Position(view_);
+    Set(view_);
+    Next(view_);
+    Reset(view_, saved);
+    Next(view_);
+    EXPECT_EQ(Pointer(data_), expected[middle]);
+    for (std::size_t i = middle + 1; i < std::min(expected.size(), middle + 4); ++i) {
+      Next(view_);
+      EXPECT_EQ(Pointer(data_), expected[i]);
+    }
+    Reset(view_, saved);
+    Previous(view_);
+    EXPECT_EQ(Pointer(data_), expected[middle]);
+    if (middle > 0) {
+      Previous(view_);
+      EXPECT_EQ(Pointer(data_), expected[middle - 1]);
+    }
   }
 }
 

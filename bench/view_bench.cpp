@@ -1,8 +1,11 @@
 // The VIEW engine over an FWF file beside SQLite on the same rows: a table of two text columns
 // with a case-insensitive key on the first, read through a VIEW ordered by UPPER(company).
 // Prints, per size: the first row after OPEN, the next 20 rows, a RESET to a saved position in
-// the middle with its first row, and a filtered scan's rows per second; SQLite's equivalent
-// queries in the same run. Usage: view_bench [sizes...] (default 10000 1000000).
+// the middle with its first row (all three walk the key), a filtered scan's rows per second (the
+// filter bounds the key walk), the same scan with BUFFER, and the first row of an ORDER no key
+// serves (every row sorted first); SQLite's equivalent queries in the same run. The FWF file is
+// filled through LOGOUT/COMMIT in batches of 10000. Usage: view_bench [sizes...] (default 10000
+// 1000000).
 #include <sqlite3.h>
 
 #include <chrono>
@@ -97,8 +100,15 @@ void Run(int size, const std::string& dir) {
   Exec(db, "CREATE INDEX company ON data(company COLLATE NOCASE)");
   Exec(db, "BEGIN");
   sqlite3_stmt* insert = Prepare(db, "INSERT INTO data VALUES(?, ?)");
+  // Through LOGOUT/COMMIT in batches, so the file is written once per batch, not once per ADD.
+  constexpr int kBatch = 10000;
+  FileDesc* files[] = {file.get()};
   const double fill = Time([&] {
     for (int i = 0; i < size; ++i) {
+      if (i % kBatch == 0) {
+        Logout(1, files);
+        if (ErrorCode() != 0) Fail("logout");
+      }
       const std::string company = RandomWord(random, 6 + random() % 12);
       const std::string rates = RandomWord(random, 8);
       file->FieldValue(1)->SetText(company);
@@ -109,6 +119,10 @@ void Run(int size, const std::string& dir) {
       sqlite3_bind_text(insert, 2, rates.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_step(insert);
       sqlite3_reset(insert);
+      if (i % kBatch == kBatch - 1 || i == size - 1) {
+        Commit();
+        if (ErrorCode() != 0) Fail("commit");
+      }
     }
   });
   sqlite3_finalize(insert);
@@ -137,14 +151,31 @@ void Run(int size, const std::string& dir) {
     Next(view);
   });
   if (ErrorCode() != 0) Fail("reset");
+  const std::string middle_company = file->FieldValue(1)->GetText();
   Close(view);
   view.filter = "UPPER(DAT:COMPANY) >= 'M'";
+  auto scan_rows = [&](int page_size, int& rows) {
+    rows = 0;
+    return Time([&] {
+      Open(view);
+      if (page_size > 0) Buffer(view, page_size, 0, 0, 0);
+      Set(view);
+      for (Next(view); ErrorCode() == 0; Next(view)) ++rows;
+      Close(view);
+    });
+  };
   int filtered = 0;
-  const double scan = Time([&] {
+  const double scan = scan_rows(0, filtered);
+  int buffered_rows = 0;
+  const double buffered_scan = scan_rows(100, buffered_rows);
+  view.filter.clear();
+  view.order = "DAT:RATES";  // no key serves it: every row is sorted first
+  const double sorted_first = Time([&] {
     Open(view);
     Set(view);
-    for (Next(view); ErrorCode() == 0; Next(view)) ++filtered;
+    Next(view);
   });
+  if (ErrorCode() != 0) Fail("sorted first row");
   Close(view);
 
   sqlite3_stmt* ordered =
@@ -157,20 +188,22 @@ void Run(int size, const std::string& dir) {
   sqlite3_stmt* seek = Prepare(db,
                                "SELECT rowid, company, rates FROM data WHERE company >= ? COLLATE "
                                "NOCASE ORDER BY company COLLATE NOCASE LIMIT 1");
-  const std::string middle_company = "M";
   const double sql_reset = Time([&] {
     sqlite3_bind_text(seek, 1, middle_company.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_step(seek);
   });
   sqlite3_finalize(seek);
   sqlite3_stmt* filter = Prepare(db,
-                                 "SELECT rowid, company, rates FROM data WHERE upper(company) >= "
-                                 "'M' ORDER BY company COLLATE NOCASE");
+                                 "SELECT rowid, company, rates FROM data WHERE company >= 'M' "
+                                 "COLLATE NOCASE ORDER BY company COLLATE NOCASE");
   int sql_filtered = 0;
   const double sql_scan = Time([&] {
     while (sqlite3_step(filter) == SQLITE_ROW) ++sql_filtered;
   });
   sqlite3_finalize(filter);
+  sqlite3_stmt* by_rates = Prepare(db, "SELECT rowid, company, rates FROM data ORDER BY rates");
+  const double sql_sorted_first = Time([&] { sqlite3_step(by_rates); });
+  sqlite3_finalize(by_rates);
   sqlite3_close(db);
   Close(*file);
 
@@ -180,6 +213,10 @@ void Run(int size, const std::string& dir) {
   std::printf("  reset to middle + row  view %10.6f s   sqlite %10.6f s\n", reset, sql_reset);
   std::printf("  filtered scan          view %10.0f rows/s (%d)   sqlite %10.0f rows/s (%d)\n",
               filtered / scan, filtered, sql_filtered / sql_scan, sql_filtered);
+  std::printf("  filtered scan, BUFFER  view %10.0f rows/s (%d, pages of 100 rows)\n",
+              buffered_rows / buffered_scan, buffered_rows);
+  std::printf("  first row, sorted      view %10.6f s   sqlite %10.6f s   (ORDER no key serves)\n",
+              sorted_first, sql_sorted_first);
 }
 
 }  // namespace

@@ -116,6 +116,8 @@ class BinaryNode final : public ExprNode {
   void Print(std::string& out, PrintStyle style) const override;
   PrintLevel Level() const override;
   ExprOp Operator() const override { return op_; }
+  const ExprNode& left() const { return *left_; }
+  const ExprNode& right() const { return *right_; }
 
  private:
   bool PrintSqlPattern(std::string& out) const;

@@ -39,6 +39,7 @@ FileDriver* DriverOf(FileDesc& file) {
 
 std::int32_t Dispatch(OpCode op, FileDesc& file, DriverArgs args) {
   ClearError();
+  ++file.statements.calls;
   const DriverRegistration* registration = RegistrationOf(file);
   FileDriver* driver = registration == nullptr ? nullptr : registration->entry;
   if (driver == nullptr) {

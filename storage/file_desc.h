@@ -100,6 +100,9 @@ struct FileStatementState {
   // read from it at every call, so a driver registered again under the same name takes over.
   const DriverRegistration* registration = nullptr;
   bool last_call_failed = false;  // the last operation posted an error: EOF and BOF are true
+  // Statements dispatched on this FILE so far: a reader that stepped through the file can tell
+  // that nobody moved its position since (the VIEW engine's key walk continues without seeking).
+  std::uint64_t calls = 0;
   FileTraceState trace;
 };
 

@@ -6,12 +6,15 @@
 // State: one ViewState per VIEW and thread, created by the first call of that thread and kept in
 // one process-wide list (guarded by a mutex; the states themselves belong to their thread). A
 // state holds the filter and ORDER (both compiled against the view's fields), the prepared plan
-// (storage/view/row_set.h), the current row and the pending start.
+// (storage/view/plan.h: a key walk, a record-order walk or a sorted set), the place the pass
+// stands at, the row cache of BUFFER and the pending start (storage/view/view_cursor.h).
 //
 // Operations: OPEN, CLOSE, SETview (a pending start, optionally at the current values of the
 // first n ORDER components), RESETviewfile, NEXT, PREVIOUS, POSITION, RESET and REGET to a
-// position, GET by pointer, RECORDS, SKIP, WATCH, FLUSH, BUFFER; DELETE, PUT, HOLD and RELEASE
-// go to the primary file's driver; properties below. Anything else posts 80.
+// position, GET by pointer, RECORDS, SKIP, WATCH, FLUSH, BUFFER; DELETE, PUT and RELEASE go to
+// the primary file's driver, HOLD too but at the read of the next row delivered (a walk reads
+// records it does not deliver); properties below. Anything else posts 80. With the view's trace
+// on, each preparation writes the plan it chose: "PLAN(<view> <thread>) <plan>".
 #include <cstdint>
 #include <string>
 

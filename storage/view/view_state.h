@@ -2,28 +2,49 @@
 // The state of one VIEW on one thread, and the process-wide list that holds them.
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "runtime/evaluate.h"
-#include "storage/view/row_set.h"
+#include "storage/view/plan.h"
+#include "storage/view/row.h"
 #include "storage/view_desc.h"
 
 namespace ordilan::view {
 
 enum class PendingStart : std::uint8_t {
   kNone,
-  kAtSet,    // SET: the next fetch starts the pass (at `start_index` forwards)
-  kAtReset,  // RESET to a position: the next fetch delivers `start_index` itself
+  kAtSet,    // SET: the next fetch starts the pass (at `set_prefix` when it has values)
+  kAtReset,  // RESET to a position: the next fetch delivers the row at `reset_place` itself
 };
 
+// BUFFER(view, page size, behind, ahead, time-out): rows are read from the plan `page_size` at a
+// time, plus `ahead` further pages; `behind` pages stay cached behind the current row for
+// PREVIOUS; a cache older than `timeout` seconds is dropped (0: kept until the pass moves away).
+// All zero (the default): one row per read, nothing kept behind.
 struct BufferSettings {
   std::int32_t page_size = 0;
   std::int32_t behind = 0;
   std::int32_t ahead = 0;
   std::int32_t timeout = 0;
+  bool active() const { return page_size > 0; }
+  std::size_t ReadSize() const;    // rows per read from the plan
+  std::size_t KeptBehind() const;  // rows kept behind the current one
+};
+
+// Rows read from the plan and not yet passed: consecutive rows of the view in delivery order
+// (forwards), `at` the index of the current row (-1 before the first, size() after the last).
+struct RowCache {
+  std::deque<Row> rows;
+  std::int64_t at = -1;
+  std::chrono::steady_clock::time_point filled_at;
+  void Clear() {
+    rows.clear();
+    at = -1;
+  }
 };
 
 struct TraceSwitches {
@@ -47,14 +68,21 @@ struct ViewState {
   int CompileError() const { return filter_error != 0 ? filter_error : order_error; }
 
   bool needs_prepare = true;
-  RowSet rows;
-  std::int64_t cursor = -1;  // the current row; -1 before the first, rows.size() after the last
+  std::unique_ptr<Plan> plan;
+  const std::vector<std::int32_t>* plan_held = nullptr;  // a key walk's held(), else null
+  std::string plan_text;                                 // Plan::Describe of the last preparation
+  bool plan_traced = false;
+
+  Boundary place;              // the pass continues from here
+  std::optional<Row> current;  // the row last delivered, for POSITION
   int direction = 1;
   PendingStart pending = PendingStart::kAtSet;
-  std::size_t start_index = 0;  // for kAtReset the row; for kAtSet the first row forwards
-  std::size_t start_end = 0;    // for kAtSet: one past the last row backwards
+  std::vector<SortValue> set_prefix;  // kAtSet: the start values (none: the first / last row)
+  Boundary reset_place;               // kAtReset
   bool watch = false;
+  std::optional<std::int32_t> hold;  // HOLD pending for the next row: seconds, -1 without limit
   BufferSettings buffer;
+  RowCache cache;
 
   TraceSwitches trace;
   std::chrono::steady_clock::time_point opened_at;

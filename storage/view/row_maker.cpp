@@ -1,0 +1,201 @@
+#include "storage/view/row_maker.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
+#include "runtime/error_state.h"
+#include "runtime/strings.h"
+#include "runtime/value_ref.h"
+#include "storage/statements.h"
+
+namespace ordilan::view {
+namespace {
+
+constexpr int kRecordNotAvailable = 33;
+constexpr int kRecordNotFound = 35;
+
+void ClearJoinedFiles(const JoinDesc& join) {
+  Clear(*join.file);
+  for (const JoinDesc& nested : join.joins) ClearJoinedFiles(nested);
+}
+
+// A value copied out of a record buffer (a ValueRef only refers to the buffer).
+struct HeldValue {
+  bool is_text = false;
+  std::string text;
+  double number = 0;
+};
+
+HeldValue Hold(const ValueRef& value) {
+  HeldValue held;
+  held.is_text = value.Family() == ValueFamily::kString;
+  if (held.is_text) {
+    held.text = value.GetText();
+  } else {
+    held.number = value.GetReal();
+  }
+  return held;
+}
+
+bool SameValue(const ValueRef& found, const HeldValue& wanted, bool ignore_case) {
+  if (wanted.is_text && found.Family() == ValueFamily::kString) {
+    return (ignore_case ? CompareStringsNoCase(found.GetText(), wanted.text)
+                        : CompareStrings(found.GetText(), wanted.text)) == 0;
+  }
+  return !wanted.is_text && found.GetReal() == wanted.number;
+}
+
+using MatchHandler = std::function<int()>;
+
+// JOIN by key: the linking fields fill the leading key components; a full unique key is read
+// directly, otherwise every entry with those leading values matches. Calls `on_match` with each
+// match in the buffer. Returns 0 or the posted error.
+int ForEachKeyMatch(const JoinDesc& join, const MatchHandler& on_match) {
+  FileDesc& file = *join.file;
+  KeyDesc& key = *join.key;
+  const std::size_t linked = std::min(join.linking_fields.size(), key.components.size());
+  std::vector<HeldValue> wanted;
+  for (std::size_t i = 0; i < linked; ++i) {
+    auto target = file.FieldValue(std::abs(key.components[i]));
+    const FieldRef& source_ref = join.linking_fields[i];
+    auto source =
+        source_ref.file == nullptr ? nullptr : source_ref.file->FieldValue(source_ref.field);
+    if (target == nullptr || source == nullptr) return 0;
+    target->Assign(*source);
+    wanted.push_back(Hold(*target));
+  }
+  if (linked == key.components.size() && !key.AllowsDuplicates()) {
+    Get(file, key);
+    if (ErrorCode() == kRecordNotFound) return 0;
+    if (ErrorCode() != 0) return ErrorCode();
+    return on_match();
+  }
+  for (std::size_t i = linked; i < key.components.size(); ++i) {
+    const FieldDesc* field = file.Field(std::abs(key.components[i]));
+    if (field != nullptr) ClearField(*field, file.record, key.components[i] < 0 ? 1 : -1);
+  }
+  Set(key, key);
+  if (ErrorCode() != 0) return ErrorCode();
+  while (true) {
+    Next(file);
+    if (ErrorCode() == kRecordNotAvailable) return 0;
+    if (ErrorCode() != 0) return ErrorCode();
+    for (std::size_t i = 0; i < linked; ++i) {
+      auto found = file.FieldValue(std::abs(key.components[i]));
+      if (found == nullptr || !SameValue(*found, wanted[i], key.IgnoresCase())) return 0;
+    }
+    if (const int error = on_match(); error != 0) return error;
+  }
+}
+
+// JOIN by field pairs: every record of the joined file whose fields equal the outer ones.
+int ForEachFieldMatch(const JoinDesc& join, const MatchHandler& on_match) {
+  FileDesc& file = *join.file;
+  std::vector<HeldValue> wanted;
+  for (const FieldPair& pair : join.field_pairs) {
+    auto value = pair.left.file == nullptr ? nullptr : pair.left.file->FieldValue(pair.left.field);
+    if (value == nullptr) return 0;
+    wanted.push_back(Hold(*value));
+  }
+  Set(file);
+  if (ErrorCode() != 0) return ErrorCode();
+  while (true) {
+    Next(file);
+    if (ErrorCode() == kRecordNotAvailable) return 0;
+    if (ErrorCode() != 0) return ErrorCode();
+    bool equal = true;
+    for (std::size_t i = 0; i < join.field_pairs.size() && equal; ++i) {
+      auto found = file.FieldValue(join.field_pairs[i].right.field);
+      equal = found != nullptr && SameValue(*found, wanted[i], false);
+    }
+    if (!equal) continue;
+    if (const int error = on_match(); error != 0) return error;
+  }
+}
+
+}  // namespace
+
+RowMaker::RowMaker(ViewDesc& view, const CompiledExpression* filter, const OrderList& order)
+    : view_(view), filter_(filter), order_(order) {
+  Flatten(view.joins);
+  file_count_ = 1 + joins_.size();
+}
+
+void RowMaker::Flatten(const std::vector<JoinDesc>& joins) {
+  for (const JoinDesc& join : joins) {
+    const std::size_t index = joins_.size();
+    joins_.push_back({&join, index + 1, 0});
+    Flatten(join.joins);
+    joins_[index].subtree_end = joins_.size();
+  }
+}
+
+std::vector<SortValue> RowMaker::KeysOfBuffers() const {
+  std::vector<SortValue> keys;
+  keys.reserve(order_.size());
+  for (const OrderComponent& component : order_) keys.push_back(component.Evaluate());
+  return keys;
+}
+
+int RowMaker::Enumerate(std::size_t index, Row& row, std::vector<Row>& out, bool& reached) {
+  if (index == joins_.size()) {
+    reached = true;
+    if (filter_ != nullptr && filter_->IsCompiled() && !filter_->EvaluateTruth()) return 0;
+    row.keys = KeysOfBuffers();
+    out.push_back(row);
+    return 0;
+  }
+  const JoinSlot& slot = joins_[index];
+  const JoinDesc& join = *slot.join;
+  if (join.file == nullptr) return Enumerate(slot.subtree_end, row, out, reached);
+  // A match counts when the joins after it (its nested INNER joins above all) keep it.
+  int kept = 0;
+  const MatchHandler on_match = [&]() {
+    row.pointers[slot.slot] = Pointer(*join.file);
+    bool kept_this = false;
+    const int error = Enumerate(index + 1, row, out, kept_this);
+    if (kept_this) ++kept;
+    return error;
+  };
+  const int error =
+      join.key != nullptr ? ForEachKeyMatch(join, on_match) : ForEachFieldMatch(join, on_match);
+  if (error != 0) return error;
+  if (kept > 0) reached = true;
+  if (kept > 0 || join.inner) return 0;
+  ClearJoinedFiles(join);
+  for (std::size_t i = index; i < slot.subtree_end; ++i) row.pointers[joins_[i].slot] = 0;
+  return Enumerate(slot.subtree_end, row, out, reached);
+}
+
+int RowMaker::Expand(std::int32_t pointer, std::vector<Row>& out) {
+  const std::size_t first = out.size();
+  Row row;
+  row.pointers.assign(file_count_, 0);
+  row.pointers[0] = pointer;
+  bool reached = false;
+  if (const int error = Enumerate(0, row, out, reached); error != 0) return error;
+  ClearError();
+  if (out.size() - first > 1) {
+    std::sort(
+        out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+        [](const Row& a, const Row& b) { return ComparePointers(a.pointers, b.pointers) < 0; });
+  }
+  return 0;
+}
+
+int RowMaker::Load(const std::vector<std::int32_t>& pointers, bool watch_primary) const {
+  const std::vector<FileDesc*> files = view_.Files();
+  for (std::size_t i = 0; i < files.size() && i < pointers.size(); ++i) {
+    if (pointers[i] == 0) {
+      Clear(*files[i]);
+      continue;
+    }
+    if (watch_primary && i == 0) Watch(*files[i]);
+    Get(*files[i], pointers[i]);
+    if (ErrorCode() != 0) return ErrorCode();
+  }
+  return 0;
+}
+
+}  // namespace ordilan::view

@@ -1,0 +1,57 @@
+#pragma once
+// The base of every access plan: turns the primary record now in the buffer into the view's rows.
+// Each join adds one row per matching record of its file (by key: the linking fields fill the
+// leading key components and every entry with those values matches; by field pairs: every record
+// whose fields equal the outer ones), nested joins per match, so a primary record gives one row
+// per matching combination. An INNER join without a match drops the combination; an outer one
+// keeps it with the joined file (and its nested files) cleared and pointer 0, also when every
+// match it had was dropped by a nested INNER join. The filter is
+// evaluated on each combination with every file's buffer holding that combination's records.
+//
+// The joined files' drivers are moved (SET, NEXT, GET); the primary file's is not. Not
+// thread-safe: the record buffers are the caller's.
+#include <cstdint>
+#include <vector>
+
+#include "runtime/evaluate.h"
+#include "storage/view/row.h"
+#include "storage/view_desc.h"
+
+namespace ordilan::view {
+
+class RowMaker {
+ public:
+  RowMaker(ViewDesc& view, const CompiledExpression* filter, const OrderList& order);
+
+  // Appends the rows of the primary record in the buffer, whose record pointer is `pointer`, in
+  // pointer order. Returns 0 or the error a joined file's driver posted (left posted).
+  [[nodiscard]] int Expand(std::int32_t pointer, std::vector<Row>& out);
+
+  // The ORDER values of the records now in the buffers.
+  std::vector<SortValue> KeysOfBuffers() const;
+  // Reads the records of `row` into the buffers by their pointers (files with pointer 0 are
+  // cleared). Returns 0 or the posted error.
+  [[nodiscard]] int Load(const std::vector<std::int32_t>& pointers, bool watch_primary) const;
+
+  ViewDesc& view() const { return view_; }
+  const OrderList& order() const { return order_; }
+
+ private:
+  struct JoinSlot {
+    const JoinDesc* join;
+    std::size_t slot;         // index into Row::pointers
+    std::size_t subtree_end;  // first JoinSlot after this join's nested joins
+  };
+  void Flatten(const std::vector<JoinDesc>& joins);
+  // Rows for the joins from `index` on; `reached` becomes true when a combination got past every
+  // join (before the filter judged it).
+  int Enumerate(std::size_t index, Row& row, std::vector<Row>& out, bool& reached);
+
+  ViewDesc& view_;
+  const CompiledExpression* filter_;
+  const OrderList& order_;
+  std::vector<JoinSlot> joins_;
+  std::size_t file_count_ = 1;
+};
+
+}  // namespace ordilan::view
