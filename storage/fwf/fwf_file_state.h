@@ -79,8 +79,9 @@ class FwfFileState final : public DriverFileState {
 
   // Access locks held now.
   int reader_slot = -1;
-  bool writer = false;          // all reader slots
-  bool in_transaction = false;  // joined the LOGOUT transaction: keep the writer lock
+  bool writer = false;              // all reader slots
+  bool in_transaction = false;      // joined the LOGOUT transaction: keep the writer lock
+  bool truncate_at_commit = false;  // packed or built whole inside the transaction
 
   Cursor cursor;
   std::uint32_t current = 0;  // record number of the last record read or written; 0 = none
