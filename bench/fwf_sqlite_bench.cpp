@@ -204,6 +204,13 @@ void Run(long size, const std::string& directory) {
   sqlite3_stmt* scan = sqlite.Prepare("SELECT * FROM data ORDER BY COMPANY COLLATE NOCASE");
   const auto sqlite_key_scan = [&] { Check(sqlite.Rows(scan, nullptr, size + 1) == size, "rows"); };
   Print("full scan in company-key order", size, Time(fwf_key_scan), Time(sqlite_key_scan));
+  // The same with the file opened exclusively: no reader slot, no header check per operation.
+  Close(*file);
+  Open(*file, kReadWrite | kDenyAll);
+  Check(ErrorCode() == 0, "exclusive open");
+  fwf_key_scan();  // fills the page cache as the bulk load did for the first scan
+  Print("full scan in key order, FWF opened exclusively", size, Time(fwf_key_scan),
+        Time(sqlite_key_scan));
   for (const char* quick_scan : {"OFF", "ON"}) {
     Close(*file);
     DropFromSystemCache(base + ".FWF");

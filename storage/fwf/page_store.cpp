@@ -65,10 +65,9 @@ Status PageStore::Report(Status status) {
 // --- cache ---
 
 Status PageStore::Load(std::int64_t number, CachedPage** page) {
-  auto cached = cache_.find(number);
-  if (cached != cache_.end()) {
-    Touch(cached->second.get());
-    *page = cached->second.get();
+  if (CachedPage* cached = cache_.Find(number)) {
+    Touch(cached);
+    *page = cached;
     return Status::Ok();
   }
   if (number < 0) return Status::Corrupt(kCheckTreeShape);
@@ -82,8 +81,7 @@ Status PageStore::Load(std::int64_t number, CachedPage** page) {
   if (Get32(stored.data()) != PageOffset(number)) return Status::Corrupt(kCheckPageHome);
   loaded->number = number;
   loaded->stored_class = size_class;
-  *page = loaded.get();
-  cache_[number] = std::move(loaded);
+  *page = cache_.Put(number, std::move(loaded));
   Touch(*page);
   return Status::Ok();
 }
@@ -92,8 +90,8 @@ PageStore::CachedPage* PageStore::NewPage(std::uint8_t level) {
   auto created = std::make_unique<CachedPage>();
   created->number = next_temporary_--;
   created->page = Page(level);
-  CachedPage* page = created.get();
-  cache_[page->number] = std::move(created);
+  const std::int64_t number = created->number;
+  CachedPage* page = cache_.Put(number, std::move(created));
   MarkDirty(page);
   return page;
 }
@@ -138,22 +136,21 @@ void PageStore::Forget(CachedPage* page) {
   if (page->stored_class > 0) freed_[page->number] = page->stored_class;
   LeaveLru(page);
   dirty_.erase(page->number);
-  cache_.erase(page->number);
+  cache_.Erase(page->number);
   BumpShape();
 }
 
 void PageStore::TrimCache() {
   while (!lru_.empty() && (lru_.size() > cache_limit_ || lru_bytes_ > options_.cache_bytes)) {
-    auto last = cache_.find(lru_.back());
-    lru_bytes_ -= last->second->lru_bytes;
-    cache_.erase(last);
+    lru_bytes_ -= cache_.Find(lru_.back())->lru_bytes;
+    cache_.Erase(lru_.back());
     lru_.pop_back();
     ++evictions_;
   }
 }
 
 void PageStore::DropCache() {
-  cache_.clear();
+  cache_.Clear();
   lru_.clear();
   lru_bytes_ = 0;
   dirty_.clear();
@@ -198,8 +195,7 @@ bool PageStore::FingerHolds(Finger* finger) {
   if (finger->evictions_ != evictions_) {
     // Pages may have left the cache since: the path holds only if all of its pages stayed.
     for (std::size_t i = 0; i < finger->path_.size(); ++i) {
-      auto cached = cache_.find(finger->numbers_[i]);
-      if (cached == cache_.end() || cached->second.get() != finger->path_[i].page) {
+      if (cache_.Find(finger->numbers_[i]) != finger->path_[i].page) {
         finger->Clear();
         return false;
       }
@@ -238,8 +234,7 @@ void PageStore::KeepFinger(Finger* finger, std::uint64_t shape) {
   if (shape != shape_ || path.empty() || !path.back().page->page.is_leaf()) return;
   finger->numbers_.resize(path.size());
   for (std::size_t i = 0; i < path.size(); ++i) {
-    auto cached = cache_.find(path[i].page->number);
-    if (cached == cache_.end() || cached->second.get() != path[i].page) return;
+    if (cache_.Find(path[i].page->number) != path[i].page) return;
     finger->numbers_[i] = path[i].page->number;
   }
   finger->has_low_ = finger->has_high_ = false;
@@ -302,7 +297,7 @@ Status PageStore::LoadMany(std::vector<std::int64_t> numbers) {
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   std::erase_if(numbers, [this](std::int64_t number) {
-    return number < 0 || cache_.find(number) != cache_.end();
+    return number < 0 || cache_.Find(number) != nullptr;
   });
   if (numbers.empty()) return Status::Ok();
   // Higher page numbers lie further into the file, so sorted numbers give ascending offsets and

@@ -51,12 +51,11 @@ Status PageStore::Renumber(CachedPage* page, std::int64_t number) {
     MarkDirty(parent);
   }
   LeaveLru(page);
-  auto node = std::move(cache_[old]);
-  cache_.erase(old);
+  auto node = cache_.Take(old);
   dirty_.erase(old);
   node->number = number;
   node->dirty = false;  // joins the dirty pages again under its new number
-  cache_[number] = std::move(node);
+  cache_.Put(number, std::move(node));
   MarkDirty(page);
   BumpShape();
   return Status::Ok();
