@@ -187,6 +187,9 @@ Status DecodePage(const std::uint8_t* in, std::size_t size, Page* page) {
   }
 
   Page decoded(header.level);
+  // The stored size bound covers the records' whole bytes (shared prefixes included) when it is
+  // right; it is only a hint, at most 64 KiB.
+  decoded.Reserve(std::max<std::size_t>(stream_size, header.size_bound), header.record_count);
   std::string record;
   std::size_t pos = 0;
   std::uint16_t length = 0, header_length = 0;

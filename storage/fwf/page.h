@@ -83,6 +83,12 @@ class Page {
               std::int64_t child = 0);
   void Replace(std::size_t at, std::string_view record, std::uint16_t header_length);
   void Erase(std::size_t at);
+  // Room for `records` records of `bytes` bytes in all, so that filling the page allocates once.
+  void Reserve(std::size_t bytes, std::size_t records) {
+    bytes_.reserve(bytes);
+    entries_.reserve(records);
+    if (level_ > 0) children_.reserve(records);
+  }
   // Moves records [from, size()) to the end of `other` (same level).
   void MoveTail(std::size_t from, Page* other);
   // Takes every record of `other` (used when the root absorbs its only child).

@@ -73,7 +73,8 @@ Status PageStore::Load(std::int64_t number, CachedPage** page) {
   if (number < 0) return Status::Corrupt(kCheckTreeShape);
   int size_class = 0;
   FWF_RETURN_IF_ERROR(zones_.ZoneOf(number, &size_class));
-  std::vector<std::uint8_t> stored(static_cast<std::size_t>(size_class) * kUnit);
+  std::vector<std::uint8_t>& stored = read_buffer_;
+  stored.resize(static_cast<std::size_t>(size_class) * kUnit);
   FWF_RETURN_IF_ERROR(file_->Read(PageOffset(number), stored.data(), stored.size()));
   ++counters_.pages_read;
   auto loaded = std::make_unique<CachedPage>();
