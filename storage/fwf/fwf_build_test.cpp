@@ -254,6 +254,20 @@ TEST_F(FwfBuildTest, BuildEventsDeferBuildsUntilTheRuntimeAnswers) {
   EXPECT_EQ(building, std::vector<bool>{false});
 }
 
+TEST_F(FwfBuildTest, APackInsideATransactionCutsTheFileWhenItCommits) {
+  const std::string path = dir_.File("people.FWF");
+  ASSERT_GT(std::filesystem::file_size(path), static_cast<std::uintmax_t>(Bytes(*file_)))
+      << "the shadow area of the last commit is still at the end";
+  FileDesc* files[] = {file_.get()};
+  Logout(1, files);
+  Pack(*file_);
+  ASSERT_EQ(ErrorCode(), 0) << ErrorText();
+  Commit();
+  ASSERT_EQ(ErrorCode(), 0) << ErrorText();
+  EXPECT_EQ(std::filesystem::file_size(path), static_cast<std::uintmax_t>(Bytes(*file_)));
+  ExpectSoundKeys("after the PACK");
+}
+
 // A crash at any write or flush of a BUILD of the file (full path, then the cut to the data end)
 // leaves the damaged keys as they were or the repaired ones, never a mixture.
 TEST_F(FwfBuildTest, ACrashDuringBuildLeavesTheOldOrTheRebuiltKeys) {

@@ -334,6 +334,9 @@ std::int32_t FwfDriver::Serve(OpCode op, FileDesc& file, DriverArgs args, int* e
   if (writes) JoinTransaction(file, *state);
   TableRecords records(*state, file);
   const std::int32_t result = PerformOperation(fs_, op, file, *state, records, args, error);
+  if (writes && state->in_transaction && *error == 0 && (op == Op::kPack || op == Op::kBuildFile)) {
+    state->truncate_at_commit = true;  // cut to the data end once the COMMIT has written
+  }
   if (writes && !state->in_transaction) {
     if (*error == 0) {
       state->store->Erase(TransactionHeader()).IgnoreError();  // a finished transaction's marker

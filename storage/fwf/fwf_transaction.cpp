@@ -54,9 +54,22 @@ Status OpenControlFile(os::FileSystem* fs, const std::string& path,
   return PageStore::Open(fs, path, options, store);
 }
 
+// After a successful commit: a file packed or built whole inside the transaction is cut to its
+// data end now, as outside one it is at the end of the operation. Returns the first error.
+int TruncatePacked(Transaction& transaction) {
+  int first_error = 0;
+  for (Joined& joined : transaction.joined) {
+    if (!joined.state->truncate_at_commit) continue;
+    const int error = TableRecords::ErrorOf(joined.state->store->TruncateToDataEnd());
+    if (first_error == 0) first_error = error;
+  }
+  return first_error;
+}
+
 // Ends the transaction's hold on every joined file.
 void ReleaseJoined(Transaction& transaction) {
   for (Joined& joined : transaction.joined) {
+    joined.state->truncate_at_commit = false;
     joined.state->in_transaction = false;
     joined.state->UnlockAccess();
   }
@@ -137,8 +150,9 @@ int CommitTransaction(os::FileSystem* fs) {
         return error;
       }
     }
+    const int error = TruncatePacked(transaction);
     ReleaseJoined(transaction);
-    return 0;
+    return error;
   }
 
   // Step 2: record the transaction in every control file.
@@ -210,6 +224,7 @@ int CommitTransaction(os::FileSystem* fs) {
     Status status = joined.state->store->CommitPhaseTwo();
     if (!status.ok() && first_error == 0) first_error = TableRecords::ErrorOf(status);
   }
+  if (first_error == 0) first_error = TruncatePacked(transaction);
   ReleaseJoined(transaction);
   return first_error;
 }
