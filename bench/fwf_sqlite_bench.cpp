@@ -1,7 +1,13 @@
 // The FWF driver beside SQLite on the application's table: six 20-to-50-character text columns,
 // six case-insensitive indexes (NOCASE keys with duplicates / COLLATE NOCASE indexes), the same
 // generated data, synchronous FULL for SQLite. Prints each workload's time for both and the ratio
-// FWF/SQLite. Usage: fwf_sqlite_bench [sizes...] (default 100000 1000000).
+// FWF/SQLite. The FWF file is opened shared (others may read and write), as the application opens
+// it, so every FWF operation takes its reader slot and checks the header.
+//
+// The cold scans first drop both files from the system's cache (the files' own pages only), so
+// that they read from the disk: once with QUICKSCAN off and once with it on (read-ahead).
+// Usage: fwf_sqlite_bench [sizes...] (default 100000 1000000).
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -85,6 +91,15 @@ void Fill(FileDesc& file, const Row& row) {
   }
 }
 
+// Drops the file's cached pages, so that the next reads come from the disk. The pages must be
+// clean (written and flushed), as they are after a commit.
+void DropFromSystemCache(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return;
+  (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+}
+
 void Check(bool ok, const char* what) {
   if (!ok) {
     std::fprintf(stderr, "failed: %s (%d %s)\n", what, ErrorCode(), ErrorText().c_str());
@@ -156,8 +171,9 @@ void Run(long size, const std::string& directory) {
   rows.reserve(size);
   for (long i = 0; i < size; ++i) rows.push_back(MakeRow(random));
 
-  auto file = Declaration(directory + "/data" + std::to_string(size));
-  Sqlite sqlite(directory + "/data" + std::to_string(size) + ".sqlite");
+  const std::string base = directory + "/data" + std::to_string(size);
+  auto file = Declaration(base);
+  Sqlite sqlite(base + ".sqlite");
   Open(*file, kReadWrite | kDenyNone);
   Check(ErrorCode() == 0, "open");
   FileDesc* files[] = {file.get()};
@@ -178,17 +194,30 @@ void Run(long size, const std::string& directory) {
   });
   Print("bulk load in one transaction", size, fwf_load, sqlite_load);
 
-  long fwf_rows = 0, sqlite_rows = 0;
-  const double fwf_scan = Time([&] {
+  const auto fwf_key_scan = [&] {
+    long rows = 0;
     ClearRecord(file->layout, file->record);
     Set(file->keys[0]);
-    for (Next(*file); ErrorCode() == 0; Next(*file)) ++fwf_rows;
-  });
+    for (Next(*file); ErrorCode() == 0; Next(*file)) ++rows;
+    Check(rows == size, "scan count");
+  };
   sqlite3_stmt* scan = sqlite.Prepare("SELECT * FROM data ORDER BY COMPANY COLLATE NOCASE");
-  const double sqlite_scan = Time([&] { sqlite_rows = sqlite.Rows(scan, nullptr, size + 1); });
+  const auto sqlite_key_scan = [&] { Check(sqlite.Rows(scan, nullptr, size + 1) == size, "rows"); };
+  Print("full scan in company-key order", size, Time(fwf_key_scan), Time(sqlite_key_scan));
+  for (const char* quick_scan : {"OFF", "ON"}) {
+    Close(*file);
+    DropFromSystemCache(base + ".FWF");
+    Open(*file, kReadWrite | kDenyNone);
+    Check(ErrorCode() == 0, "reopen");
+    Check(Send(*file, std::string("QUICKSCAN=") + quick_scan) == quick_scan, "quick scan");
+    const double fwf_cold = Time(fwf_key_scan);
+    DropFromSystemCache(base + ".sqlite");
+    const double sqlite_cold = Time(sqlite_key_scan);
+    Print((std::string("cold key-order scan, QUICKSCAN=") + quick_scan).c_str(), size, fwf_cold,
+          sqlite_cold);
+  }
   sqlite3_finalize(scan);
-  Check(fwf_rows == size && sqlite_rows == size, "scan counts");
-  Print("full scan in company-key order", size, fwf_scan, sqlite_scan);
+  Send(*file, "QUICKSCAN=OFF");  // the remaining workloads run as the first scan did
 
   const int gets = 10000;
   std::vector<std::string> probes;

@@ -290,6 +290,17 @@ std::int32_t SendMessage(FileDesc& file, FwfFileState* state, DriverArgs args, i
     if (!names.empty()) reply = names.front();
   } else if (command == "REGISTER") {
     reply = std::to_string(reinterpret_cast<std::uintptr_t>(FindDriver("FERNWOOD")));
+  } else if (command == "QUICKSCAN") {
+    // For the open file, or for files opened later.
+    if (has_value) {
+      const bool on = Upper(value).rfind("ON", 0) == 0;
+      if (state) {
+        state->quick_scan = on;
+      } else {
+        SetQuickScanDefault(on);
+      }
+    }
+    reply = (state ? state->quick_scan : QuickScanDefault()) ? "ON" : "OFF";
   } else if (command == "RECOVER") {
     if (has_value) {
       std::int32_t seconds = 0;
@@ -299,9 +310,6 @@ std::int32_t SendMessage(FileDesc& file, FwfFileState* state, DriverArgs args, i
       SetRecoverSeconds(seconds);
     }
     reply = std::to_string(RecoverSeconds());
-  } else if (command == "QUICKSCAN") {
-    // Accepted for compatibility: the page cache already reads ahead for sequential scans.
-    reply = std::string(value);
   } else {
     *error = 80;
     return 0;

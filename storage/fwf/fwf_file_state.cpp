@@ -14,9 +14,13 @@ Status FromIo(os::IoStatus io) {
   return Status::Io(io.error);
 }
 
+std::atomic<bool> quick_scan_default{false};
 std::atomic<std::int32_t> recover_seconds{0};
 
 }  // namespace
+
+bool QuickScanDefault() { return quick_scan_default; }
+void SetQuickScanDefault(bool on) { quick_scan_default = on; }
 
 void SetRecoverSeconds(std::int32_t seconds) { recover_seconds = seconds < 0 ? 0 : seconds; }
 std::int32_t RecoverSeconds() { return recover_seconds; }

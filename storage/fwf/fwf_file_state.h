@@ -38,6 +38,10 @@ struct Cursor {
   bool from_end = false;  // SET without a position: PREVIOUS starts at the last record
 };
 
+// SEND "QUICKSCAN" without an open file: the setting files opened later start with (off at first).
+bool QuickScanDefault();
+void SetQuickScanDefault(bool on);
+
 // A dynamic index keeps its entries in a private page store of the file's format: a temporary
 // file of this open alone, never part of the file (fwf_dynamic_index.h).
 struct DynamicIndex {
@@ -81,6 +85,18 @@ class FwfFileState final : public DriverFileState {
 
   Cursor cursor;
   std::uint32_t current = 0;  // record number of the last record read or written; 0 = none
+
+  // Remembered search paths, one per run of related searches, so that a scan's next record, the
+  // next record number and the counters records are found without a descent from the root. The
+  // store checks them before each use (another process's commit or our own splits void them).
+  PageStore::Finger cursor_finger;
+  PageStore::Finger data_finger;
+  PageStore::Finger counters_finger;
+  PageStore::Finger memo_finger;
+  std::vector<PageStore::Finger> key_fingers;  // one per key
+  bool quick_scan = QuickScanDefault();        // SEND "QUICKSCAN": read ahead during NEXT passes
+  std::int64_t read_ahead_leaf = 0;            // the cursor's leaf at the last read-ahead check
+  std::uint64_t read_ahead_reads = ~std::uint64_t{0};  // the store's pages read at that check
 
   bool hold_next = false;
   std::int32_t hold_seconds = -1;  // -1: no limit

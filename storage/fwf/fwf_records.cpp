@@ -87,7 +87,7 @@ int TableRecords::ChangeCounter(std::uint8_t selector, std::int32_t delta) {
   const std::string header = CountersHeader(state_.table.number, selector);
   std::string record;
   Counters counters;
-  Status status = state_.store->Get(header, &record);
+  Status status = state_.store->Get(header, &record, &state_.counters_finger);
   if (status.ok()) {
     counters = DecodeCounters(std::string_view(record).substr(header.size())).value_or(Counters{});
   } else if (!status.Is(StatusKind::kNotFound)) {
@@ -95,20 +95,37 @@ int TableRecords::ChangeCounter(std::uint8_t selector, std::int32_t delta) {
   }
   counters.count = static_cast<std::uint32_t>(static_cast<std::int64_t>(counters.count) + delta);
   return ErrorOf(state_.store->Put(header + EncodeCounters(counters),
-                                   static_cast<std::uint16_t>(header.size()), PutMode::kUpsert));
+                                   static_cast<std::uint16_t>(header.size()), PutMode::kUpsert,
+                                   &state_.counters_finger));
+}
+
+int TableRecords::ApplyCounters(const std::vector<std::int32_t>& key_deltas,
+                                std::int32_t data_delta) {
+  for (std::size_t key = 0; key < key_deltas.size(); ++key) {
+    if (key_deltas[key] == 0) continue;
+    if (int error = ChangeCounter(static_cast<std::uint8_t>(key), key_deltas[key])) return error;
+  }
+  return data_delta == 0 ? 0 : ChangeCounter(kKindDataRecord, data_delta);
+}
+
+PageStore::Finger* TableRecords::KeyFinger(int key) {
+  if (state_.key_fingers.size() < state_.keys.size()) state_.key_fingers.resize(state_.keys.size());
+  return &state_.key_fingers[static_cast<std::size_t>(key)];
 }
 
 std::string TableRecords::StoredBytes(std::uint32_t record) {
   std::string bytes;
-  if (!state_.store->Get(DataHeader(state_.table.number, record), &bytes).ok()) return {};
+  if (!state_.store->Get(DataHeader(state_.table.number, record), &bytes, &state_.data_finger).ok())
+    return {};
   const std::string memo_prefix = MemoHeader(state_.table.number, record, 0, 0).substr(0, 9);
   std::string segment;
   std::uint16_t header_length = 0;
-  Status status = state_.store->Seek(memo_prefix, SeekMode::kAtOrAfter, &segment, &header_length);
+  Status status = state_.store->Seek(memo_prefix, SeekMode::kAtOrAfter, &segment, &header_length,
+                                     &state_.memo_finger);
   while (status.ok() && StartsWith(segment, memo_prefix)) {
     bytes += segment;
     status = state_.store->Seek(segment.substr(0, header_length), SeekMode::kAfter, &segment,
-                                &header_length);
+                                &header_length, &state_.memo_finger);
   }
   return bytes;
 }
@@ -121,7 +138,7 @@ int TableRecords::ReadMemos(std::uint32_t record) {
     for (std::uint16_t number = 0;; ++number) {
       const std::string header =
           MemoHeader(state_.table.number, record, static_cast<std::uint8_t>(memo), number);
-      Status status = state_.store->Get(header, &segment);
+      Status status = state_.store->Get(header, &segment, &state_.memo_finger);
       if (status.Is(StatusKind::kNotFound)) break;
       if (!status.ok()) return ErrorOf(status);
       std::string_view payload = std::string_view(segment).substr(header.size());
@@ -146,12 +163,15 @@ int TableRecords::EraseMemos(std::uint32_t record) {
   std::string segment;
   std::uint16_t header_length = 0;
   for (;;) {
-    Status status = state_.store->Seek(memo_prefix, SeekMode::kAtOrAfter, &segment, &header_length);
+    Status status = state_.store->Seek(memo_prefix, SeekMode::kAtOrAfter, &segment, &header_length,
+                                       &state_.memo_finger);
     if (status.Is(StatusKind::kNotFound) || (status.ok() && !StartsWith(segment, memo_prefix))) {
       return 0;
     }
     if (!status.ok()) return ErrorOf(status);
-    if (int error = ErrorOf(state_.store->Erase(segment.substr(0, header_length)))) return error;
+    if (int error =
+            ErrorOf(state_.store->Erase(segment.substr(0, header_length), &state_.memo_finger)))
+      return error;
   }
 }
 
@@ -175,7 +195,7 @@ int TableRecords::WriteMemos(std::uint32_t record) {
           MemoHeader(state_.table.number, record, static_cast<std::uint8_t>(memo), number);
       if (int error = ErrorOf(state_.store->Put(header + MemoSegmentPayload(content, number),
                                                 static_cast<std::uint16_t>(header.size()),
-                                                PutMode::kUpsert))) {
+                                                PutMode::kUpsert, &state_.memo_finger))) {
         return error;
       }
     }
@@ -183,10 +203,15 @@ int TableRecords::WriteMemos(std::uint32_t record) {
   return 0;
 }
 
-int TableRecords::ReadInto(std::uint32_t record, bool keep_pending_hold) {
-  std::string stored;
+int TableRecords::ReadInto(std::uint32_t record, bool keep_pending_hold, const std::string* known) {
+  std::string fetched;
   const std::string header = DataHeader(state_.table.number, record);
-  if (int error = ErrorOf(state_.store->Get(header, &stored))) return error;
+  if (known == nullptr) {
+    if (int error = ErrorOf(state_.store->Get(header, &fetched, &state_.data_finger))) {
+      return error;
+    }
+  }
+  const std::string& stored = known ? *known : fetched;
   if (state_.hold_next) {
     if (state_.held != record) {
       if (!state_.LockNumber(record).ok()) {
@@ -205,12 +230,13 @@ int TableRecords::ReadInto(std::uint32_t record, bool keep_pending_hold) {
     state_.watch_next = false;
   }
   const std::string_view data = std::string_view(stored).substr(header.size());
-  std::fill(file_.record.begin(), file_.record.end(), 0);
-  std::copy_n(data.begin(), std::min(data.size(), file_.record.size()), file_.record.begin());
+  const std::size_t copied = std::min(data.size(), file_.record.size());
+  std::copy_n(data.begin(), copied, file_.record.begin());
+  std::fill(file_.record.begin() + static_cast<std::ptrdiff_t>(copied), file_.record.end(), 0);
   if (state_.no_memo) {
     state_.no_memo = false;
-  } else if (int error = ReadMemos(record)) {
-    return error;
+  } else if (!file_.memos.empty()) {
+    if (int error = ReadMemos(record)) return error;
   }
   state_.current = record;
   return 0;
@@ -225,39 +251,48 @@ int TableRecords::CheckWatched(std::uint32_t record) {
 }
 
 // Writes the record buffer as record `record`; `old_buffer` is the stored buffer it replaces.
-int TableRecords::Write(std::uint32_t record, const std::string* old_buffer) {
+// The table's record count moves by `data_delta`.
+int TableRecords::Write(std::uint32_t record, const std::string* old_buffer,
+                        std::int32_t data_delta) {
   const std::string_view buffer = Bytes(file_.record);
   const std::vector<Entry> entries = EntriesOf(buffer, record);
   // Refuse a duplicate before anything changes.
   for (const Entry& entry : entries) {
     if (state_.table.definition.keys[entry.key].duplicates()) continue;
     std::string existing;
-    Status status = state_.store->Get(entry.record.substr(0, entry.header_length), &existing);
+    Status status = state_.store->Get(entry.record.substr(0, entry.header_length), &existing,
+                                      KeyFinger(entry.key));
     if (status.ok() && KeyEntryRecord(existing) != record) return 40;
     if (!status.ok() && !status.Is(StatusKind::kNotFound)) return ErrorOf(status);
   }
+  std::vector<std::int32_t> key_deltas(state_.keys.size(), 0);
   if (old_buffer) {
     for (const Entry& entry : EntriesOf(*old_buffer, record)) {
-      if (int error = ErrorOf(state_.store->Erase(entry.record.substr(0, entry.header_length)))) {
+      if (int error = ErrorOf(state_.store->Erase(entry.record.substr(0, entry.header_length),
+                                                  KeyFinger(entry.key)))) {
         return error;
       }
-      if (int error = ChangeCounter(static_cast<std::uint8_t>(entry.key), -1)) return error;
+      --key_deltas[static_cast<std::size_t>(entry.key)];
     }
   }
   for (const Entry& entry : entries) {
-    if (int error =
-            ErrorOf(state_.store->Put(entry.record, entry.header_length, PutMode::kUpsert))) {
+    if (int error = ErrorOf(state_.store->Put(entry.record, entry.header_length, PutMode::kUpsert,
+                                              KeyFinger(entry.key)))) {
       return error;
     }
-    if (int error = ChangeCounter(static_cast<std::uint8_t>(entry.key), 1)) return error;
+    ++key_deltas[static_cast<std::size_t>(entry.key)];
   }
-  const std::string header = DataHeader(state_.table.number, record);
-  if (int error =
-          ErrorOf(state_.store->Put(header + std::string(buffer),
-                                    static_cast<std::uint16_t>(header.size()), PutMode::kUpsert))) {
+  std::string stored = DataHeader(state_.table.number, record);
+  const auto header_length = static_cast<std::uint16_t>(stored.size());
+  stored.append(buffer);
+  if (int error = ErrorOf(
+          state_.store->Put(stored, header_length, PutMode::kUpsert, &state_.data_finger))) {
     return error;
   }
-  if (int error = WriteMemos(record)) return error;
+  if (!file_.memos.empty()) {
+    if (int error = WriteMemos(record)) return error;
+  }
+  if (int error = ApplyCounters(key_deltas, data_delta)) return error;
   state_.current = record;
   return 0;
 }
@@ -265,8 +300,7 @@ int TableRecords::Write(std::uint32_t record, const std::string* old_buffer) {
 int TableRecords::Add() {
   std::uint32_t record = 0;
   if (int error = ErrorOf(state_.store->IssueNumber(&record))) return error;
-  if (int error = Write(record, nullptr)) return error;
-  return ChangeCounter(kKindDataRecord, 1);
+  return Write(record, nullptr, 1);
 }
 
 int TableRecords::Put(std::uint32_t record) {
@@ -275,9 +309,9 @@ int TableRecords::Put(std::uint32_t record) {
   if (int error = CheckWatched(record)) return error;
   std::string stored;
   const std::string header = DataHeader(state_.table.number, record);
-  if (int error = ErrorOf(state_.store->Get(header, &stored))) return error;
+  if (int error = ErrorOf(state_.store->Get(header, &stored, &state_.data_finger))) return error;
   const std::string old_buffer = stored.substr(header.size());
-  return Write(record, &old_buffer);
+  return Write(record, &old_buffer, 0);
 }
 
 int TableRecords::Delete() {
@@ -286,18 +320,24 @@ int TableRecords::Delete() {
   if (int error = CheckWatched(record)) return error;
   std::string stored;
   const std::string header = DataHeader(state_.table.number, record);
-  if (int error = ErrorOf(state_.store->Get(header, &stored), 33)) return error;
+  if (int error = ErrorOf(state_.store->Get(header, &stored, &state_.data_finger), 33)) {
+    return error;
+  }
+  std::vector<std::int32_t> key_deltas(state_.keys.size(), 0);
   for (const Entry& entry : EntriesOf(std::string_view(stored).substr(header.size()), record)) {
-    if (int error = ErrorOf(state_.store->Erase(entry.record.substr(0, entry.header_length)))) {
+    if (int error = ErrorOf(state_.store->Erase(entry.record.substr(0, entry.header_length),
+                                                KeyFinger(entry.key)))) {
       return error;
     }
-    if (int error = ChangeCounter(static_cast<std::uint8_t>(entry.key), -1)) return error;
+    --key_deltas[static_cast<std::size_t>(entry.key)];
   }
-  if (int error = ErrorOf(state_.store->Erase(header))) return error;
-  if (int error = EraseMemos(record)) return error;
+  if (int error = ErrorOf(state_.store->Erase(header, &state_.data_finger))) return error;
+  if (!file_.memos.empty()) {
+    if (int error = EraseMemos(record)) return error;
+  }
   if (state_.held == record) state_.ReleaseHeld();
   state_.current = 0;
-  return ChangeCounter(kKindDataRecord, -1);
+  return ApplyCounters(key_deltas, -1);
 }
 
 int TableRecords::GetByPointer(std::uint32_t record, int key) {
@@ -318,7 +358,8 @@ int TableRecords::GetByKey(int key) {
       Prefix(static_cast<std::uint8_t>(key)) + KeyValue(key, Bytes(file_.record));
   std::string entry;
   std::uint16_t header_length = 0;
-  Status status = state_.KeyStore(key).Seek(prefix, SeekMode::kAtOrAfter, &entry, &header_length);
+  Status status = state_.KeyStore(key).Seek(prefix, SeekMode::kAtOrAfter, &entry, &header_length,
+                                            KeyFinger(key));
   if (status.ok() && !StartsWith(entry, prefix)) status = Status::Of(StatusKind::kNotFound);
   if (status.ok() && !state_.table.definition.keys[key].duplicates() &&
       header_length != prefix.size()) {
@@ -346,7 +387,7 @@ void TableRecords::SetByKey(int key, int values_key, std::uint32_t pointer) {
   } else if (pointer > 0) {
     std::string stored;
     const std::string header = DataHeader(state_.table.number, pointer);
-    if (state_.store->Get(header, &stored).ok()) {
+    if (state_.store->Get(header, &stored, &state_.data_finger).ok()) {
       for (const Entry& entry :
            EntriesOf(std::string_view(stored).substr(header.size()), pointer, key)) {
         cursor.header = entry.record.substr(0, entry.header_length);
@@ -363,15 +404,23 @@ Status TableRecords::FindNext(bool backward, std::string* found, std::uint16_t* 
   const std::string prefix = Prefix(cursor.key < 0 ? std::uint8_t{kKindDataRecord}
                                                    : static_cast<std::uint8_t>(cursor.key));
   SeekMode mode = backward ? SeekMode::kBefore : SeekMode::kAfter;
-  std::string from = cursor.header;
+  std::string_view from = cursor.header;
+  std::string start;
   if (cursor.mode != Cursor::Mode::kStepping) {
     mode = backward ? SeekMode::kAtOrBefore : SeekMode::kAtOrAfter;
-    if (backward) {
-      from = cursor.from_end ? prefix + std::string(16, '\xFF') : from + "\xFF\xFF\xFF\xFF";
+    if (backward && cursor.from_end) {
+      // The last record of this kind: the one before the next kind's first.
+      start = prefix;
+      start.back() = static_cast<char>(static_cast<std::uint8_t>(start.back()) + 1);
+      mode = SeekMode::kBefore;
+      from = start;
+    } else if (backward) {
+      start = cursor.header + "\xFF\xFF\xFF\xFF";  // past every record number of that value
+      from = start;
     }
   }
   PageStore& store = cursor.key < 0 ? *state_.store : state_.KeyStore(cursor.key);
-  Status status = store.Seek(from, mode, found, header_length);
+  Status status = store.Seek(from, mode, found, header_length, &state_.cursor_finger);
   if (status.ok() && !StartsWith(*found, prefix)) status = Status::Of(StatusKind::kNotFound);
   return status;
 }
@@ -390,9 +439,12 @@ int TableRecords::Next(bool backward) {
     std::string found;
     std::uint16_t header_length = 0;
     if (int error = ErrorOf(FindNext(backward, &found, &header_length), 33)) return error;
+    if (state_.quick_scan) ReadAhead(backward);
+    const bool data_order = cursor.key < 0;
     const std::uint32_t record =
-        cursor.key < 0 ? ReadBig32(std::string_view(found).substr(5)) : KeyEntryRecord(found);
-    const int error = ReadInto(record, /*keep_pending_hold=*/true);
+        data_order ? ReadBig32(std::string_view(found).substr(5)) : KeyEntryRecord(found);
+    // In record order the record found is the data record itself.
+    const int error = ReadInto(record, /*keep_pending_hold=*/true, data_order ? &found : nullptr);
     if (error == 43 && (state_.hold_seconds < 0 ||
                         NowHundredths() - state_.hold_since < state_.hold_seconds * 100)) {
       // Held elsewhere: give the holder room to write, then look again.
@@ -410,10 +462,32 @@ int TableRecords::Next(bool backward) {
       continue;
     }
     if (error) return error;
-    cursor.header = found.substr(0, header_length);
+    cursor.header.assign(found, 0, header_length);
     cursor.mode = Cursor::Mode::kStepping;
     return 0;
   }
+}
+
+// QUICKSCAN: each time the pass enters another leaf, the leaves after it and, in key order, the
+// data records of the entries ahead are read in one go; unless the pass found every page it
+// needed since the last leaf in the cache, where reading ahead gains nothing.
+void TableRecords::ReadAhead(bool backward) {
+  const std::int64_t leaf = state_.cursor_finger.leaf();
+  if (leaf == 0 || leaf == state_.read_ahead_leaf) return;
+  state_.read_ahead_leaf = leaf;
+  PageStore& store = state_.cursor.key < 0 ? *state_.store : state_.KeyStore(state_.cursor.key);
+  const std::uint64_t reads = state_.store->counters().pages_read + store.counters().pages_read;
+  if (reads == state_.read_ahead_reads) return;
+  PageStore::Follow follow;
+  if (state_.cursor.key >= 0 && &store == state_.store.get()) {  // data records are there too
+    follow = [table = state_.table.number](std::string_view entry) {
+      return entry.size() < 4 ? std::string() : DataHeader(table, KeyEntryRecord(entry));
+    };
+  }
+  // Read-ahead is a help, not a duty: a page that cannot be read now is reported when the pass
+  // reaches it.
+  store.ReadAhead(&state_.cursor_finger, !backward, kReadAheadLeaves, follow).IgnoreError();
+  state_.read_ahead_reads = state_.store->counters().pages_read + store.counters().pages_read;
 }
 
 int TableRecords::Skip(std::int32_t count) {

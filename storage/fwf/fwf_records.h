@@ -18,6 +18,9 @@ class CompiledExpression;
 
 namespace ordilan::fwf {
 
+// Leaf pages a QUICKSCAN pass reads ahead of itself.
+inline constexpr std::size_t kReadAheadLeaves = 16;
+
 class TableRecords {
  public:
   TableRecords(FwfFileState& state, FileDesc& file) : state_(state), file_(file) {}
@@ -69,9 +72,15 @@ class TableRecords {
   bool Omitted(int key, std::string_view buffer) const;  // OPT key with blank fields
   std::string StoredBytes(std::uint32_t record);         // data record + memo segments
   // Fetches into the buffer, taking a pending hold and watch.
-  int ReadInto(std::uint32_t record, bool keep_pending_hold = false);
-  int Write(std::uint32_t record, const std::string* old_buffer);
+  // `known`: the stored data record when the caller already has it.
+  int ReadInto(std::uint32_t record, bool keep_pending_hold = false,
+               const std::string* known = nullptr);
+  int Write(std::uint32_t record, const std::string* old_buffer, std::int32_t data_delta);
   int ChangeCounter(std::uint8_t selector, std::int32_t delta);
+  // One operation's counter changes, each counters record written once.
+  int ApplyCounters(const std::vector<std::int32_t>& key_deltas, std::int32_t data_delta);
+  PageStore::Finger* KeyFinger(int key);
+  void ReadAhead(bool backward);
   int WriteMemos(std::uint32_t record);
   int EraseMemos(std::uint32_t record);
   int ReadMemos(std::uint32_t record);

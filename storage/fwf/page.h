@@ -10,7 +10,9 @@
 // EncodePage and DecodePage convert between a Page and its stored form (page header, child
 // references, record stream, optional packing, 0xB0 padding); the layout is in
 // docs/fwf_format.md. Decoding never reads outside the given bytes: damage is a Corrupt status.
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -20,7 +22,30 @@
 namespace ordilan::fwf {
 
 // Unsigned byte-wise order of headers; a header that is a prefix of another sorts first.
-inline int CompareHeaders(std::string_view a, std::string_view b) { return a.compare(b); }
+// Headers are short (a table number, a kind, a record number or a key value), so eight bytes at a
+// time inline beat a library call.
+inline int CompareHeaders(std::string_view a, std::string_view b) {
+  const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+  std::size_t i = 0;
+  for (; i + 8 <= common; i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) {
+      if constexpr (std::endian::native == std::endian::little) {
+        x = __builtin_bswap64(x);
+        y = __builtin_bswap64(y);
+      }
+      return x < y ? -1 : 1;
+    }
+  }
+  for (; i < common; ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
 
 class Page {
  public:

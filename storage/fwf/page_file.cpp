@@ -69,11 +69,16 @@ Status PageFile::Size(std::uint64_t* size) {
   return io.ok() ? Status::Ok() : Status::Io(io.error);
 }
 
-Status PageFile::ReadHeader(FileHeader* header, bool* empty) {
-  std::uint8_t bytes[kHeaderSize];
+Status PageFile::ReadHeaderBytes(std::uint8_t* bytes, bool* empty) {
   std::size_t got = 0;
   FWF_RETURN_IF_ERROR(ReadAt(0, bytes, kHeaderSize, &got));
   *empty = got < kHeaderSize;
+  return Status::Ok();
+}
+
+Status PageFile::ReadHeader(FileHeader* header, bool* empty) {
+  std::uint8_t bytes[kHeaderSize];
+  FWF_RETURN_IF_ERROR(ReadHeaderBytes(bytes, empty));
   if (*empty) {
     *header = FileHeader{};
     return Status::Ok();

@@ -41,6 +41,8 @@ class PageFile {
 
   // The header at offset 0; *empty is set when the file is shorter than a header.
   Status ReadHeader(FileHeader* header, bool* empty);
+  // The header's bytes as stored (unscrambled), not decoded; *empty as for ReadHeader.
+  Status ReadHeaderBytes(std::uint8_t* bytes, bool* empty);
   Status WriteHeader(std::uint64_t offset, const FileHeader& header);
 
   // Recovery mapping: reads of `home` come from `shadow` while it is set.

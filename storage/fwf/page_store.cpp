@@ -2,17 +2,31 @@
 #include "storage/fwf/page_store.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "storage/fwf/corruption.h"
 #include "storage/fwf/records.h"
 
 namespace ordilan::fwf {
 
+namespace {
+
+std::uint64_t NewShape() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
+
+// What a clean page costs the cache: its decoded bytes and the bookkeeping around them.
+std::size_t CacheCost(const Page& page) { return page.MemoryBytes() + 128; }
+
+}  // namespace
+
 PageStore::PageStore(std::unique_ptr<PageFile> file, const StoreOptions& options)
     : file_(std::move(file)),
       writable_(options.access != os::Access::kRead),
       options_(options),
-      cache_limit_(options.cache_pages) {}
+      cache_limit_(options.cache_pages),
+      shape_(NewShape()) {}
 
 PageStore::~PageStore() = default;
 
@@ -34,7 +48,8 @@ Status PageStore::Open(os::FileSystem* fs, const std::string& path, const StoreO
   if (on_disk.CommitInFlight()) {
     FWF_RETURN_IF_ERROR(opened->Report(opened->Recover(on_disk)));
   } else {
-    opened->header_ = opened->disk_header_ = on_disk;
+    opened->header_ = on_disk;
+    opened->SetDiskHeader(on_disk);
   }
   opened->root_ = opened->header_.HasTree() ? opened->header_.root_page : kNoRoot;
   opened->zones_ = ZoneMap(opened->header_.zone_start, opened->header_.zone_end);
@@ -83,45 +98,67 @@ PageStore::CachedPage* PageStore::NewPage(std::uint8_t level) {
   return page;
 }
 
+void PageStore::BumpShape() { shape_ = NewShape(); }
+
+void PageStore::LeaveLru(CachedPage* page) {
+  if (!page->in_lru) return;
+  lru_.erase(page->lru);
+  lru_bytes_ -= page->lru_bytes;
+  page->in_lru = false;
+}
+
 void PageStore::MarkDirty(CachedPage* page) {
-  if (page->in_lru) {
-    lru_.erase(page->lru);
-    page->in_lru = false;
+  LeaveLru(page);
+  if (!page->dirty) {
+    page->dirty = true;
+    dirty_[page->number] = page;
   }
-  page->dirty = true;
-  dirty_[page->number] = page;
-  ++version_;
 }
 
 void PageStore::Touch(CachedPage* page) {
   if (page->dirty) return;
-  if (page->in_lru) lru_.erase(page->lru);
+  ++touches_;
+  if (page->in_lru) {
+    // Fewer touches since its last move than a quarter of the list: it is still among the most
+    // recent pages, and the hot index pages of every search need no list surgery.
+    if (touches_ - page->touched <= lru_.size() / 4) return;
+    lru_.splice(lru_.begin(), lru_, page->lru);
+    page->touched = touches_;
+    return;
+  }
+  page->touched = touches_;
   lru_.push_front(page->number);
   page->lru = lru_.begin();
   page->in_lru = true;
+  page->lru_bytes = CacheCost(page->page);
+  lru_bytes_ += page->lru_bytes;
 }
 
 void PageStore::Forget(CachedPage* page) {
   if (page->stored_class > 0) freed_[page->number] = page->stored_class;
-  if (page->in_lru) lru_.erase(page->lru);
+  LeaveLru(page);
   dirty_.erase(page->number);
   cache_.erase(page->number);
-  ++version_;
+  BumpShape();
 }
 
 void PageStore::TrimCache() {
-  while (lru_.size() > cache_limit_) {
-    cache_.erase(lru_.back());
+  while (!lru_.empty() && (lru_.size() > cache_limit_ || lru_bytes_ > options_.cache_bytes)) {
+    auto last = cache_.find(lru_.back());
+    lru_bytes_ -= last->second->lru_bytes;
+    cache_.erase(last);
     lru_.pop_back();
+    ++evictions_;
   }
 }
 
 void PageStore::DropCache() {
   cache_.clear();
   lru_.clear();
+  lru_bytes_ = 0;
   dirty_.clear();
   freed_.clear();
-  ++version_;
+  BumpShape();
 }
 
 // --- tree ---
@@ -131,6 +168,7 @@ Status PageStore::EnsureRoot() {
   CachedPage* root = NewPage(0);
   root_ = root->number;
   header_dirty_ = true;
+  BumpShape();
   return Status::Ok();
 }
 
@@ -155,9 +193,144 @@ Status PageStore::Descend(std::string_view header, std::uint8_t to_level,
   }
 }
 
-Status PageStore::Get(std::string_view header, std::string* record) {
+bool PageStore::FingerHolds(Finger* finger) {
+  if (finger->shape_ != shape_ || finger->path_.empty()) return false;
+  if (finger->evictions_ != evictions_) {
+    // Pages may have left the cache since: the path holds only if all of its pages stayed.
+    for (std::size_t i = 0; i < finger->path_.size(); ++i) {
+      auto cached = cache_.find(finger->numbers_[i]);
+      if (cached == cache_.end() || cached->second.get() != finger->path_[i].page) {
+        finger->Clear();
+        return false;
+      }
+    }
+    finger->evictions_ = evictions_;
+  }
+  return true;
+}
+
+bool PageStore::FingerCovers(Finger* finger, std::string_view header) {
+  if (!FingerHolds(finger)) return false;
+  if (finger->has_low_ && header < finger->low_) return false;
+  if (finger->has_high_ && header >= finger->high_) return false;
+  return true;
+}
+
+Status PageStore::FindLeaf(std::string_view header, Finger* finger, std::uint64_t* shape) {
+  std::vector<PathStep>& path = finger->path_;
+  if (FingerCovers(finger, header)) {
+    for (const PathStep& step : path) Touch(step.page);
+    PathStep& leaf = path.back();
+    leaf.index = leaf.page->page.LowerBound(header);
+    *shape = shape_;
+    return Status::Ok();
+  }
+  finger->Clear();
+  *shape = shape_;
+  return Descend(header, 0, &path);
+}
+
+// The leaf's key range is where the path's separators send a search: at each level at or above
+// the separator taken and below the next one.
+void PageStore::KeepFinger(Finger* finger, std::uint64_t shape) {
+  std::vector<PathStep>& path = finger->path_;
+  finger->Clear();
+  if (shape != shape_ || path.empty() || !path.back().page->page.is_leaf()) return;
+  finger->numbers_.resize(path.size());
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    auto cached = cache_.find(path[i].page->number);
+    if (cached == cache_.end() || cached->second.get() != path[i].page) return;
+    finger->numbers_[i] = path[i].page->number;
+  }
+  finger->has_low_ = finger->has_high_ = false;
+  for (std::size_t depth = 0; depth + 1 < path.size(); ++depth) {
+    const Page& parent = path[depth].page->page;
+    const std::size_t index = path[depth].index;
+    if (index > 0 && (!finger->has_low_ || parent.Header(index) > finger->low_)) {
+      finger->low_ = parent.Header(index);
+      finger->has_low_ = true;
+    }
+    if (index + 1 < parent.size() &&
+        (!finger->has_high_ || parent.Header(index + 1) < finger->high_)) {
+      finger->high_ = parent.Header(index + 1);
+      finger->has_high_ = true;
+    }
+  }
+  finger->shape_ = shape_;
+  finger->evictions_ = evictions_;
+}
+
+Status PageStore::ReadAhead(Finger* finger, bool forward, std::size_t leaves,
+                            const Follow& follow) {
+  if (!FingerHolds(finger)) return Status::Ok();
+  std::vector<std::int64_t> wanted;
+  const std::vector<PathStep>& path = finger->path_;
+  if (path.size() >= 2) {
+    // The leaf's next siblings under the same parent; a pass crossing into the next parent reads
+    // ahead from there when it arrives.
+    const PathStep& parent = path[path.size() - 2];
+    for (std::size_t step = 1; step <= leaves; ++step) {
+      if (forward ? parent.index + step >= parent.page->page.size() : step > parent.index) break;
+      wanted.push_back(
+          parent.page->page.Child(forward ? parent.index + step : parent.index - step));
+    }
+  }
+  if (follow && path.size() >= 2) {
+    // Copies first: looking the followed records up may load pages and evict this leaf.
+    const Page& leaf = path.back().page->page;
+    const std::size_t at = std::min(path.back().index, leaf.size());
+    const std::size_t from = forward ? at : 0;
+    const std::size_t to = forward ? leaf.size() : std::min(at + 1, leaf.size());
+    std::vector<std::string> followed;
+    for (std::size_t i = from; i < to; ++i) {
+      std::string header = follow(leaf.Record(i));
+      if (!header.empty()) followed.push_back(std::move(header));
+    }
+    // The root is an index page here (the finger's leaf has a parent).
+    std::vector<PathStep> to_leaf;
+    for (const std::string& header : followed) {
+      FWF_RETURN_IF_ERROR(Report(Descend(header, 1, &to_leaf)));
+      wanted.push_back(to_leaf.back().page->page.Child(to_leaf.back().index));
+    }
+  }
+  Status status = Report(LoadMany(std::move(wanted)));
+  TrimCache();
+  return status;
+}
+
+Status PageStore::LoadMany(std::vector<std::int64_t> numbers) {
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  std::erase_if(numbers, [this](std::int64_t number) {
+    return number < 0 || cache_.find(number) != cache_.end();
+  });
+  if (numbers.empty()) return Status::Ok();
+  // Higher page numbers lie further into the file, so sorted numbers give ascending offsets and
+  // neighbouring slots merge into one run.
+  // Under a recovery mapping pages are read elsewhere: announcing their homes would not help.
+  const bool announce = !file_->HasMapping();
+  std::uint64_t run_start = 0, run_end = 0;
+  for (std::int64_t number : numbers) {
+    int size_class = 0;
+    FWF_RETURN_IF_ERROR(zones_.ZoneOf(number, &size_class));
+    const std::uint64_t offset = PageOffset(number);
+    if (offset != run_end) {
+      if (announce && run_end > run_start) file()->WillRead(run_start, run_end - run_start);
+      run_start = offset;
+    }
+    run_end = offset + static_cast<std::uint64_t>(size_class) * kUnit;
+  }
+  if (announce) file()->WillRead(run_start, run_end - run_start);
+  for (std::int64_t number : numbers) {
+    CachedPage* page = nullptr;
+    FWF_RETURN_IF_ERROR(Load(number, &page));
+  }
+  return Status::Ok();
+}
+
+Status PageStore::Get(std::string_view header, std::string* record, Finger* finger) {
   std::uint16_t header_length = 0;
-  Status status = Seek(header, SeekMode::kAtOrAfter, record, &header_length);
+  Status status = Seek(header, SeekMode::kAtOrAfter, record, &header_length, finger);
   if (!status.ok()) return status;
   if (std::string_view(*record).substr(0, header_length) != header) {
     record->clear();
@@ -167,16 +340,18 @@ Status PageStore::Get(std::string_view header, std::string* record) {
 }
 
 Status PageStore::Seek(std::string_view header, SeekMode mode, std::string* record,
-                       std::uint16_t* header_length) {
+                       std::uint16_t* header_length, Finger* finger) {
   if (root_ == kNoRoot) return Status::Of(StatusKind::kNotFound);
-  std::vector<PathStep> path;
-  Status status = Descend(header, 0, &path);
+  if (finger == nullptr) finger = &finger_;
+  std::uint64_t shape = 0;
+  Status status = FindLeaf(header, finger, &shape);
   if (!status.ok()) return Report(status);
+  std::vector<PathStep>& path = finger->path_;
   const Page* leaf = &path.back().page->page;
   const bool forward = mode == SeekMode::kAtOrAfter || mode == SeekMode::kAfter;
   // Position within the leaf: for forward modes the first candidate, for backward ones one past
   // the last candidate.
-  std::size_t at = leaf->LowerBound(header);
+  std::size_t at = path.back().index;
   if ((mode == SeekMode::kAfter || mode == SeekMode::kAtOrBefore) && at < leaf->size() &&
       leaf->Header(at) == header) {
     ++at;
@@ -185,7 +360,10 @@ Status PageStore::Seek(std::string_view header, SeekMode mode, std::string* reco
   while (forward ? at >= leaf->size() : at == 0) {
     std::size_t depth = path.size() - 1;
     for (;;) {
-      if (depth == 0) return Status::Of(StatusKind::kNotFound);
+      if (depth == 0) {
+        KeepFinger(finger, shape);
+        return Status::Of(StatusKind::kNotFound);
+      }
       --depth;
       const Page& parent = path[depth].page->page;
       if (forward ? path[depth].index + 1 < parent.size() : path[depth].index > 0) break;
@@ -199,7 +377,10 @@ Status PageStore::Seek(std::string_view header, SeekMode mode, std::string* reco
     while (!path.back().page->page.is_leaf()) {
       CachedPage* child = nullptr;
       status = Load(path.back().page->page.Child(path.back().index), &child);
-      if (!status.ok()) return Report(status);
+      if (!status.ok()) {
+        finger->Clear();
+        return Report(status);
+      }
       path.push_back({child, forward ? 0 : (child->page.empty() ? 0 : child->page.size() - 1)});
     }
     leaf = &path.back().page->page;
@@ -209,18 +390,22 @@ Status PageStore::Seek(std::string_view header, SeekMode mode, std::string* reco
   record->assign(leaf->Record(index));
   *header_length = leaf->HeaderLength(index);
   TrimCache();
+  KeepFinger(finger, shape);
   return Status::Ok();
 }
 
-Status PageStore::Put(std::string_view record, std::uint16_t header_length, PutMode mode) {
+Status PageStore::Put(std::string_view record, std::uint16_t header_length, PutMode mode,
+                      Finger* finger) {
   if (!writable_) return Status::Of(StatusKind::kReadOnly);
   if (record.size() > kMaxRecordLength || header_length > record.size() || header_length == 0) {
     return Report(Status::Corrupt(kCheckRecordTooLong));
   }
   const std::string_view header = record.substr(0, header_length);
   FWF_RETURN_IF_ERROR(EnsureRoot());
-  std::vector<PathStep> path;
-  FWF_RETURN_IF_ERROR(Report(Descend(header, 0, &path)));
+  if (finger == nullptr) finger = &finger_;
+  std::uint64_t shape = 0;
+  FWF_RETURN_IF_ERROR(Report(FindLeaf(header, finger, &shape)));
+  std::vector<PathStep>& path = finger->path_;
   CachedPage* leaf = path.back().page;
   const std::size_t at = path.back().index;
   const bool exists = at < leaf->page.size() && leaf->page.Header(at) == header;
@@ -234,6 +419,7 @@ Status PageStore::Put(std::string_view record, std::uint16_t header_length, PutM
     if (path[depth].index == 0 && header < parent->page.Header(0)) {
       parent->page.Replace(0, header, header_length);
       MarkDirty(parent);
+      BumpShape();
     }
   }
   if (exists) {
@@ -244,6 +430,11 @@ Status PageStore::Put(std::string_view record, std::uint16_t header_length, PutM
   MarkDirty(leaf);
   Status status = Report(SplitUpwards(path));
   TrimCache();
+  if (status.ok()) {
+    KeepFinger(finger, shape);
+  } else {
+    finger->Clear();
+  }
   return status;
 }
 
@@ -285,6 +476,7 @@ Status PageStore::SplitChildren(CachedPage* parent, std::size_t index, std::size
                         sibling->number);
     MarkDirty(child);
     MarkDirty(parent);
+    BumpShape();
     ++end;
     ++*added;
   }
@@ -307,23 +499,32 @@ Status PageStore::SplitRoot(CachedPage* root) {
                       child->number);
   }
   MarkDirty(root);
+  BumpShape();
   return Status::Ok();
 }
 
-Status PageStore::Erase(std::string_view header) {
+Status PageStore::Erase(std::string_view header, Finger* finger) {
   if (!writable_) return Status::Of(StatusKind::kReadOnly);
   if (root_ == kNoRoot) return Status::Of(StatusKind::kNotFound);
-  std::vector<PathStep> path;
-  FWF_RETURN_IF_ERROR(Report(Descend(header, 0, &path)));
+  if (finger == nullptr) finger = &finger_;
+  std::uint64_t shape = 0;
+  FWF_RETURN_IF_ERROR(Report(FindLeaf(header, finger, &shape)));
+  std::vector<PathStep>& path = finger->path_;
   CachedPage* leaf = path.back().page;
   const std::size_t at = path.back().index;
   if (at >= leaf->page.size() || leaf->page.Header(at) != header) {
+    KeepFinger(finger, shape);
     return Status::Of(StatusKind::kNotFound);
   }
   leaf->page.Erase(at);
   MarkDirty(leaf);
   Status status = Report(RemoveEmptyLeaf(path));
   TrimCache();
+  if (status.ok()) {
+    KeepFinger(finger, shape);
+  } else {
+    finger->Clear();
+  }
   return status;
 }
 
@@ -348,6 +549,7 @@ Status PageStore::RemoveEmptyLeaf(std::vector<PathStep>& path) {
       Forget(child);
     }
     MarkDirty(root);
+    BumpShape();
   }
   return Status::Ok();
 }

@@ -5,7 +5,15 @@
 // Records are byte strings with a header (the sort key); no two records share a header. Reads
 // (Get, Seek) see the store's own uncommitted changes. Changes stay in memory, pinned in the page
 // cache, until Commit (both phases) or Rollback. Clean pages are cached up to a configurable
-// number and then dropped least recently used first, so memory does not grow with the file.
+// number of pages and bytes and then dropped least recently used first, so memory does not grow
+// with the file.
+//
+// Searches remember where they ended (a Finger: the path from the root to a leaf). A search whose
+// header lies in the remembered leaf's key range starts there instead of at the root; scans, runs
+// of record numbers and the counters records of a table all land in the leaf of the search before.
+// A finger is trusted only while the tree's shape is the one it was taken in: a split, an emptied
+// page, a renumbering at commit, a dropped cache (another process committed, a rollback) or the
+// eviction of one of its pages makes the next search descend from the root again.
 //
 // Ownership and threads: a PageStore owns its file. It is used by one thread at a time. Other
 // processes may share the file; the caller coordinates them with byte-range locks on file()
@@ -33,6 +41,7 @@
 // offset 0 and flushes again. Phase two copies the shadowed pages home, flushes, and writes the
 // final header, then flushes. Recovery (Open, Refresh) finds a marked shadow area, asks the
 // decision callback whether the commit stands, and either copies it home or drops it.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -59,16 +68,18 @@ class PageStore;
 // returns true when that commit stands.
 using RecoveryDecision = std::function<bool(PageStore& new_state)>;
 
+inline constexpr std::size_t kDefaultCachePages = 65536;
+inline constexpr std::size_t kDefaultCacheBytes = std::size_t{64} << 20;
+
 struct StoreOptions {
   os::Access access = os::Access::kReadWrite;
   os::Sharing sharing = os::Sharing::kDenyNone;
   os::Disposition disposition = os::Disposition::kOpenExisting;
-  std::string owner;              // non-empty: the file is scrambled with this owner string
-  std::size_t cache_pages = 256;  // clean pages kept in memory
-  RecoveryDecision decide;        // empty: an interrupted commit always stands
+  std::string owner;  // non-empty: the file is scrambled with this owner string
+  std::size_t cache_pages = kDefaultCachePages;  // clean pages kept in memory, at most
+  std::size_t cache_bytes = kDefaultCacheBytes;  // and their decoded size, at most
+  RecoveryDecision decide;                       // empty: an interrupted commit always stands
 };
-
-inline constexpr std::size_t kDefaultCachePages = 256;
 
 enum class SeekMode {
   kAtOrAfter,   // first record whose header is >= the given one
@@ -87,7 +98,31 @@ struct StoreCounters {
 };
 
 class PageStore {
+  struct CachedPage;
+  struct PathStep {
+    CachedPage* page;
+    std::size_t index;
+  };
+
  public:
+  // A remembered search path (see the notes above). Empty until a search fills it; only the store
+  // that filled it reads it, and it checks the finger before trusting it.
+  class Finger {
+   public:
+    void Clear() { shape_ = 0; }
+    // The leaf page it stands in; 0 when it holds nothing.
+    std::int64_t leaf() const { return shape_ == 0 ? 0 : numbers_.back(); }
+
+   private:
+    friend class PageStore;
+    std::uint64_t shape_ = 0;      // the store's shape when taken; 0: nothing remembered
+    std::uint64_t evictions_ = 0;  // the store's eviction count when its pages were last seen
+    std::vector<PathStep> path_;
+    std::vector<std::int64_t> numbers_;  // the path's page numbers, to look them up after evictions
+    std::string_view low_, high_;        // the leaf's key range; in index pages of this shape
+    bool has_low_ = false, has_high_ = false;
+  };
+
   // Opens (or creates, as options.disposition says) the file at `path`. A new or empty file gets
   // a fresh header, written at once when the store may write. An interrupted commit is recovered.
   static Status Open(os::FileSystem* fs, const std::string& path, const StoreOptions& options,
@@ -97,15 +132,27 @@ class PageStore {
   PageStore& operator=(const PageStore&) = delete;
 
   // --- records ---
+  // Every record operation takes an optional finger: the caller's own for a run of related
+  // searches (a scan, one key's entries), or the store's shared one when none is given.
+  //
   // The whole record whose header equals `header`; kNotFound when none.
-  Status Get(std::string_view header, std::string* record);
+  Status Get(std::string_view header, std::string* record, Finger* finger = nullptr);
   // The record nearest `header` as `mode` says; kNotFound when there is none that way.
   Status Seek(std::string_view header, SeekMode mode, std::string* record,
-              std::uint16_t* header_length);
+              std::uint16_t* header_length, Finger* finger = nullptr);
   // Records longer than kMaxRecordLength are Corrupt(824). kInsert fails with kDuplicate when the
   // header exists, kReplace with kNotFound when it does not.
-  Status Put(std::string_view record, std::uint16_t header_length, PutMode mode);
-  Status Erase(std::string_view header);  // kNotFound when absent
+  Status Put(std::string_view record, std::uint16_t header_length, PutMode mode,
+             Finger* finger = nullptr);
+  Status Erase(std::string_view header, Finger* finger = nullptr);  // kNotFound when absent
+
+  // Read-ahead for a pass standing in `finger`'s leaf: the next `leaves` leaf pages that way and,
+  // when `follow` is given, the leaves holding the records it names for the records ahead of the
+  // pass in its leaf (a key entry names its data record; an empty header names none). Pages not
+  // cached yet are announced to the system together, so that it can fetch them at once, and then
+  // loaded into the cache.
+  using Follow = std::function<std::string(std::string_view record)>;
+  Status ReadAhead(Finger* finger, bool forward, std::size_t leaves, const Follow& follow = {});
 
   // LastIssuedNumber + 1, kept in the header (Corrupt(1173) at the end of the number space).
   Status IssueNumber(std::uint32_t* number);
@@ -138,6 +185,7 @@ class PageStore {
   const StoreCounters& counters() const { return counters_; }
   void set_cache_pages(std::size_t pages) { cache_limit_ = pages; }
   std::size_t cached_pages() const { return cache_.size(); }
+  std::size_t cached_bytes() const { return lru_bytes_; }  // clean pages only
   // Walks the whole tree: levels, record order within and across pages, separators. Returns the
   // number of records through *records.
   Status CheckTree(std::uint64_t* records);
@@ -151,10 +199,8 @@ class PageStore {
     int new_class = 0;     // class of its encoding, found at the start of a commit
     std::list<std::int64_t>::iterator lru;
     bool in_lru = false;
-  };
-  struct PathStep {
-    CachedPage* page;
-    std::size_t index;
+    std::size_t lru_bytes = 0;  // what it adds to lru_bytes_ while in the LRU list
+    std::uint64_t touched = 0;  // touches_ when it last moved to the front
   };
 
   PageStore(std::unique_ptr<PageFile> file, const StoreOptions& options);
@@ -170,6 +216,17 @@ class PageStore {
 
   Status EnsureRoot();
   Status Descend(std::string_view header, std::uint8_t to_level, std::vector<PathStep>* path);
+  // Fills finger->path_ with the path to the leaf for `header`: from the finger when it is still
+  // good and covers `header`, else by a descent. *shape receives the shape the path belongs to.
+  Status FindLeaf(std::string_view header, Finger* finger, std::uint64_t* shape);
+  bool FingerCovers(Finger* finger, std::string_view header);
+  bool FingerHolds(Finger* finger);  // its path is still the tree's and in the cache
+  // Announces the pages `numbers` that are not cached, in runs of adjacent slots, then loads them.
+  Status LoadMany(std::vector<std::int64_t> numbers);
+  // Remembers finger->path_ when the tree kept `shape` and the path's pages are still cached.
+  void KeepFinger(Finger* finger, std::uint64_t shape);
+  void BumpShape();
+  void LeaveLru(CachedPage* page);
   Status SplitUpwards(std::vector<PathStep>& path);
   Status SplitChildren(CachedPage* parent, std::size_t index, std::size_t* added);
   Status SplitRoot(CachedPage* root);
@@ -189,6 +246,7 @@ class PageStore {
   Status Recover(const FileHeader& on_disk);
   Status Finalize(FileHeader header);
   Status ReadHeaderFresh(FileHeader* header, bool* empty);
+  void SetDiskHeader(const FileHeader& header);  // forgets the quiet header
 
   std::unique_ptr<PageFile> file_;
   bool writable_;
@@ -197,6 +255,9 @@ class PageStore {
 
   FileHeader header_;       // the current state, with uncommitted changes
   FileHeader disk_header_;  // what offset 0 says the committed state is
+  // The header bytes of the last Refresh that found disk_header_ current; equal bytes on the next
+  // Refresh need no decoding. Forgotten whenever disk_header_ changes otherwise.
+  std::optional<std::array<std::uint8_t, kHeaderSize>> quiet_header_;
   bool header_dirty_ = false;
   static constexpr std::int64_t kNoRoot = -1;
   std::int64_t root_ = kNoRoot;  // root page number (temporary until the first commit)
@@ -204,6 +265,9 @@ class PageStore {
 
   std::unordered_map<std::int64_t, std::unique_ptr<CachedPage>> cache_;
   std::list<std::int64_t> lru_;  // clean pages, most recent first
+  std::size_t lru_bytes_ = 0;    // their decoded size
+  std::uint64_t evictions_ = 0;  // pages dropped from the cache by TrimCache
+  std::uint64_t touches_ = 0;
   std::map<std::int64_t, CachedPage*> dirty_;
   std::map<std::int64_t, int> freed_;  // slots of removed pages -> their size class
   std::int64_t next_temporary_ = -2;
@@ -219,7 +283,11 @@ class PageStore {
   std::optional<FileHeader> recovered_from_;  // an in-flight header a reader recovered in memory
   std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> shadowed_blocks_;
 
-  std::uint64_t version_ = 0;  // bumped by every change of the cached tree
+  // Changes whenever a finger's path may no longer be the path to its leaf: splits, emptied
+  // pages, renumbering, a lowered first separator, a dropped cache. Values are unique in the
+  // process, so a finger is never mistaken as taken in another store.
+  std::uint64_t shape_ = 0;
+  Finger finger_;  // for searches that bring none
 
   StoreCounters counters_;
 };

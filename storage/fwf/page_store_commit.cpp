@@ -1,6 +1,7 @@
 // The page store's two-phase commit, recovery and change detection (see the notes in
 // page_store.h and docs/fwf_format.md, "Two-phase commit").
 #include <algorithm>
+#include <cstring>
 
 #include "storage/fwf/corruption.h"
 #include "storage/fwf/page_store.h"
@@ -49,16 +50,15 @@ Status PageStore::Renumber(CachedPage* page, std::int64_t number) {
     parent->page.SetChild(index, number);
     MarkDirty(parent);
   }
+  LeaveLru(page);
   auto node = std::move(cache_[old]);
   cache_.erase(old);
   dirty_.erase(old);
-  if (node->in_lru) {
-    lru_.erase(node->lru);
-    node->in_lru = false;
-  }
   node->number = number;
+  node->dirty = false;  // joins the dirty pages again under its new number
   cache_[number] = std::move(node);
   MarkDirty(page);
+  BumpShape();
   return Status::Ok();
 }
 
@@ -200,7 +200,7 @@ Status PageStore::Finalize(FileHeader header) {
   header.change_count += 1;
   FWF_RETURN_IF_ERROR(file_->WriteHeader(0, header));
   FWF_RETURN_IF_ERROR(FlushFile());
-  disk_header_ = header;
+  SetDiskHeader(header);
   AdoptHeader(header);
   return Status::Ok();
 }
@@ -271,11 +271,11 @@ Status PageStore::Recover(const FileHeader& on_disk) {
   recovered_from_ = on_disk;
   if (!stands) {
     file_->ClearMapping();
-    disk_header_ = on_disk;
+    SetDiskHeader(on_disk);
     if (!writable_) {
       FileHeader old = on_disk;
       old.committed_end = old.shadow_end = static_cast<std::uint32_t>(old.DataEnd());
-      disk_header_ = old;
+      SetDiskHeader(old);
       AdoptHeader(old);
       return Status::Ok();
     }
@@ -285,7 +285,7 @@ Status PageStore::Recover(const FileHeader& on_disk) {
     // A reader cannot repair the file; it reads the new state through the mapping.
     committed.committed_end = committed.shadow_end =
         static_cast<std::uint32_t>(committed.DataEnd());
-    disk_header_ = committed;
+    SetDiskHeader(committed);
     AdoptHeader(committed);
     return Status::Ok();
   }
@@ -303,9 +303,15 @@ Status PageStore::Recover(const FileHeader& on_disk) {
 }
 
 Status PageStore::Refresh() {
-  FileHeader on_disk;
+  std::uint8_t bytes[kHeaderSize];
   bool empty = false;
-  FWF_RETURN_IF_ERROR(Report(ReadHeaderFresh(&on_disk, &empty)));
+  FWF_RETURN_IF_ERROR(Report(file_->ReadHeaderBytes(bytes, &empty)));
+  // The same bytes as at the last refresh that found nothing new: still nothing new.
+  if (!empty && quiet_header_ && std::memcmp(bytes, quiet_header_->data(), kHeaderSize) == 0) {
+    return Status::Ok();
+  }
+  FileHeader on_disk;
+  if (!empty) FWF_RETURN_IF_ERROR(Report(DecodeHeader(bytes, &on_disk)));
   if (on_disk.CommitInFlight()) {
     if (recovered_from_ && *recovered_from_ == on_disk) return Status::Ok();
     const bool had_changes = HasChanges();
@@ -315,11 +321,23 @@ Status PageStore::Refresh() {
   }
   recovered_from_.reset();
   file_->ClearMapping();
-  if (on_disk == disk_header_) return Status::Ok();
-  const bool had_changes = HasChanges();
-  disk_header_ = on_disk;
-  DropChanges();
-  return had_changes ? Status::Of(StatusKind::kBusy) : Status::Ok();
+  Status status = Status::Ok();
+  if (!(on_disk == disk_header_)) {
+    const bool had_changes = HasChanges();
+    SetDiskHeader(on_disk);
+    DropChanges();
+    if (had_changes) status = Status::Of(StatusKind::kBusy);
+  }
+  if (!empty) {
+    quiet_header_.emplace();
+    std::memcpy(quiet_header_->data(), bytes, kHeaderSize);
+  }
+  return status;
+}
+
+void PageStore::SetDiskHeader(const FileHeader& header) {
+  disk_header_ = header;
+  quiet_header_.reset();
 }
 
 Status PageStore::TruncateToDataEnd() {

@@ -143,6 +143,126 @@ TEST_F(PageStoreTest, SeekModesAndPutModes) {
   EXPECT_EQ(record, "d=new");
 }
 
+// The model's answer to a seek: nullptr when there is none that way.
+const std::string* ModelSeek(const StoreModel& model, const std::string& from, SeekMode mode) {
+  auto at = mode == SeekMode::kAtOrAfter || mode == SeekMode::kBefore ? model.lower_bound(from)
+                                                                      : model.upper_bound(from);
+  if (mode == SeekMode::kAtOrAfter || mode == SeekMode::kAfter) {
+    return at == model.end() ? nullptr : &at->second;
+  }
+  return at == model.begin() ? nullptr : &std::prev(at)->second;
+}
+
+// Fingers are remembered paths that later searches start from. Several of them, used in turn while
+// records come and go, pages split and empty, commits renumber pages, a tiny cache evicts them
+// and another open's commit drops the cache, must never lead a search astray.
+TEST_F(PageStoreTest, FingersFollowEveryChangeOfTheTree) {
+  std::mt19937 random(5);
+  StoreOptions options;
+  options.cache_pages = 4;
+  auto store = OpenStore(options);
+  auto other = OpenStore();
+  StoreModel model;
+  PageStore::Finger fingers[3];
+  const SeekMode modes[] = {SeekMode::kAtOrAfter, SeekMode::kAfter, SeekMode::kAtOrBefore,
+                            SeekMode::kBefore};
+  for (int step = 0; step < 3000; ++step) {
+    PageStore::Finger* finger = random() % 4 == 0 ? nullptr : &fingers[random() % 3];
+    const int what = static_cast<int>(random() % 100);
+    if (what < 30) {
+      auto [record, header_length] = RandomRecord(random, 200);
+      ASSERT_TRUE(store->Put(record, header_length, PutMode::kUpsert, finger).ok());
+      model[record.substr(0, header_length)] = record;
+    } else if (what < 45 && !model.empty()) {
+      auto victim = model.begin();
+      std::advance(victim, random() % model.size());
+      ASSERT_TRUE(store->Erase(victim->first, finger).ok());
+      model.erase(victim);
+    } else if (what < 97) {
+      // Near an existing header, or anywhere.
+      std::string from = RandomRecord(random, 0).first;
+      if (!model.empty() && random() % 2 == 0) {
+        auto near = model.begin();
+        std::advance(near, random() % model.size());
+        from = near->first;
+      }
+      const SeekMode mode = modes[random() % 4];
+      std::string record;
+      std::uint16_t header_length = 0;
+      Status status = store->Seek(from, mode, &record, &header_length, finger);
+      const std::string* expected = ModelSeek(model, from, mode);
+      if (expected == nullptr) {
+        ASSERT_TRUE(status.Is(StatusKind::kNotFound)) << step;
+      } else {
+        ASSERT_TRUE(status.ok()) << step << " " << status.ToString();
+        ASSERT_EQ(record, *expected) << step;
+      }
+    } else if (what < 99) {
+      ASSERT_TRUE(store->Commit().ok());
+    } else {
+      // Another open changes the file: the reader's cache and every path in it are dropped.
+      ASSERT_TRUE(store->Commit().ok());
+      ASSERT_TRUE(other->Refresh().ok());
+      auto [record, header_length] = RandomRecord(random, 50);
+      ASSERT_TRUE(other->Put(record, header_length, PutMode::kUpsert).ok());
+      ASSERT_TRUE(other->Commit().ok());
+      model[record.substr(0, header_length)] = record;
+      ASSERT_TRUE(store->Refresh().ok());
+    }
+  }
+  ExpectContents(*store, model);
+}
+
+// Read-ahead loads the leaves after a finger's leaf and the leaves of the records its records
+// name, so that a scan over them reads nothing more from the file.
+TEST_F(PageStoreTest, ReadAheadLoadsTheNextLeavesAndTheFollowedRecords) {
+  {
+    auto store = OpenStore();
+    for (int i = 0; i < 2000; ++i) {
+      char header[16];
+      std::snprintf(header, sizeof header, "a%05d", i);
+      // "a" records name the "b" record of the same number far away in the tree.
+      ASSERT_TRUE(store->Put(std::string(header) + std::string(60, 'x'), 6, PutMode::kInsert).ok());
+      header[0] = 'b';
+      ASSERT_TRUE(store->Put(std::string(header) + std::string(60, 'y'), 6, PutMode::kInsert).ok());
+    }
+    ASSERT_TRUE(store->Commit().ok());
+  }
+  auto store = OpenStore();
+  PageStore::Finger finger;
+  std::string record;
+  std::uint16_t header_length = 0;
+  ASSERT_TRUE(store->Seek("a", SeekMode::kAtOrAfter, &record, &header_length, &finger).ok());
+  const std::uint64_t before = store->counters().pages_read;
+  const PageStore::Follow follow = [](std::string_view a) {
+    return "b" + std::string(a.substr(1, 5));
+  };
+  ASSERT_TRUE(store->ReadAhead(&finger, true, 3, follow).ok());
+  const std::uint64_t after = store->counters().pages_read;
+  EXPECT_GT(after, before);
+  // Every record of the next three leaves, and every "b" record of this leaf: already there.
+  PageStore::Finger scan, other;
+  std::string header = "a";
+  std::int64_t leaf = 0;
+  int leaves = 0;
+  for (int i = 0; i < 2000; ++i) {
+    ASSERT_TRUE(store
+                    ->Seek(header, i == 0 ? SeekMode::kAtOrAfter : SeekMode::kAfter, &record,
+                           &header_length, &scan)
+                    .ok());
+    header = record.substr(0, header_length);
+    if (scan.leaf() != leaf) {
+      leaf = scan.leaf();
+      if (++leaves > 4) break;
+    }
+    if (leaves == 1) {
+      ASSERT_TRUE(store->Get(follow(header), &record, &other).ok());
+    }
+  }
+  EXPECT_EQ(leaves, 5);                                // the store has leaves enough to tell
+  EXPECT_EQ(store->counters().pages_read, after + 1);  // the fifth leaf alone was read
+}
+
 TEST_F(PageStoreTest, RollbackForgetsUncommittedChanges) {
   auto store = OpenStore();
   ASSERT_TRUE(store->Put("keep", 4, PutMode::kInsert).ok());

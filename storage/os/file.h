@@ -68,6 +68,12 @@ class File {
   // once with kLockBusy; with it the call blocks until the range is free.
   virtual IoStatus Lock(std::uint64_t offset, std::uint64_t length, bool wait) = 0;
   virtual IoStatus Unlock(std::uint64_t offset, std::uint64_t length) = 0;
+  // A hint that [offset, offset + length) will be read soon, so the system may start fetching it
+  // at once. Files without such a notion ignore it.
+  virtual void WillRead(std::uint64_t offset, std::uint64_t length) {
+    (void)offset;
+    (void)length;
+  }
 };
 
 class FileSystem {

@@ -106,6 +106,11 @@ class PosixFile final : public File {
     return SetLock(F_UNLCK, offset, length, false);
   }
 
+  void WillRead(std::uint64_t offset, std::uint64_t length) override {
+    (void)::posix_fadvise(fd_, static_cast<off_t>(offset), static_cast<off_t>(length),
+                          POSIX_FADV_WILLNEED);
+  }
+
   IoStatus SetLock(short type, std::uint64_t offset, std::uint64_t length, bool wait) {
     struct flock lock = RangeLock(type, offset, length);
     for (;;) {
