@@ -245,9 +245,13 @@ std::int32_t PerformOperation(os::FileSystem* fs, OpCode op, FileDesc& file, Fwf
     case Op::kNoMemo:
       state.no_memo = true;
       return 0;
-    case Op::kBlobYield:
-      state.blobs[args.Number(0).value_or(0)] = std::string(args.Text(1).value_or(""));
+    case Op::kBlobYield: {
+      const std::string_view content = args.Text(1).value_or("");
+      // More would not fit the 16-bit segment numbers: refuse rather than store part of it.
+      if (content.size() > kMaxBlobLength) return *error = 47, 0;
+      state.blobs[args.Number(0).value_or(0)] = std::string(content);
       return 0;
+    }
     case Op::kBlobTake:
       if (std::string* reply = args.Reply(1)) *reply = state.blobs[args.Number(0).value_or(0)];
       return 0;

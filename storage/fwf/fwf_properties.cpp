@@ -14,8 +14,6 @@ constexpr int kUnknownProperty = 80;
 constexpr int kReadOnlyProperty = 5;
 constexpr int kNotOpen = 37;
 constexpr int kBadArguments = 78;
-// A BLOB is at most as many 256-byte segments as a 16-bit segment number counts.
-constexpr std::uint32_t kMaxBlobLength = 0xFFFFu * 256u;
 
 std::string Switch(bool on) { return on ? "1" : "0"; }
 

@@ -118,6 +118,10 @@ TEST_F(FwfPropertiesTest, BlobPropertiesAndASizeThatIsWrittenByPut) {
   EXPECT_EQ(GetBlob(*file_, 0), "0123");
   SetBlobProperty(*file_, 0, kPropBlobSize, "6");
   EXPECT_EQ(GetBlob(*file_, 0), std::string("0123\0\0", 6));
+  // More than the segment numbers can count is refused, not cut.
+  PutBlob(*file_, 0, std::string(kMaxBlobLength + 1, 'x'));
+  EXPECT_EQ(ErrorCode(), 47);
+  EXPECT_EQ(BlobSize(*file_, 0), 6);
 
   const struct {
     int memo;

@@ -23,6 +23,8 @@ namespace ordilan::fwf {
 inline constexpr std::string_view kDefaultTable = "UNNAMED";
 inline constexpr std::string_view kDefaultExtension = ".FWF";
 inline constexpr std::uint32_t kMaxMemoLength = 64000;
+// A BLOB is at most as many 256-byte segments as a 16-bit segment number counts.
+inline constexpr std::uint32_t kMaxBlobLength = 0xFFFFu * 256u;
 
 struct FwfFileName {
   std::string path;   // with the default extension added

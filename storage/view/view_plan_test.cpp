@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -315,6 +317,30 @@ TEST_F(ViewPlanTest, HoldTakesTheRowDeliveredNotARecordTheWalkReadPast) {
   Get(*other, third);
   EXPECT_EQ(ErrorCode(), 0) << ErrorText();
   Close(*other);
+}
+
+TEST_F(ViewPlanTest, TheViewTraceNamesThePlanOfEachPreparation) {
+  const std::string profile = dir_.File("profile.ini");
+  const std::string log = dir_.File("view.log");
+  std::ofstream(profile) << "[VWVIEW]\nProfile=1\nTraceFile=" << log << "\n";
+  const char* old = std::getenv("ORDILAN_PROFILE");
+  const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+  setenv("ORDILAN_PROFILE", profile.c_str(), 1);
+  Fill(5, 5);
+  view_.order = "UPPER(PEO:NAME)";
+  Open(view_);
+  Set(view_);
+  Next(view_);
+  SetProperty(view_, kPropOrder, "PEO:AGE");
+  Next(view_);
+  Close(view_);
+  saved ? setenv("ORDILAN_PROFILE", saved->c_str(), 1) : unsetenv("ORDILAN_PROFILE");
+  std::ifstream in(log);
+  std::vector<std::string> plans;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("PLAN(PEOPLEVIEW ", 0) == 0) plans.push_back(line.substr(line.find(") ") + 2));
+  }
+  EXPECT_EQ(plans, (std::vector<std::string>{"key walk PEO:KEYNAME\r", "sort\r"}));
 }
 
 std::unique_ptr<FileDesc> VisitsFile(const std::string& name) {
