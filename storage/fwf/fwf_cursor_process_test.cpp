@@ -42,20 +42,9 @@ class FwfCursorProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TheFwfDriver();
-    auto file = People();
-    Create(*file);
-    ASSERT_EQ(ErrorCode(), 0);
-    Open(*file, kReadWrite | kDenyNone);
-    FileDesc* files[] = {file.get()};
-    Logout(1, files);
-    for (int i = 0; i < 400; ++i) {
-      SetPerson(*file, Name("p%04d", 2 * i), "C0", i);
-      Add(*file);
-      ASSERT_EQ(ErrorCode(), 0);
-    }
-    Commit();
-    ASSERT_EQ(ErrorCode(), 0);
-    Close(*file);
+    std::vector<std::string> names;
+    for (int i = 0; i < 400; ++i) names.push_back(Name("p%04d", 2 * i));
+    ASSERT_EQ(testing::CreatePeople(dir_.File("people"), names), 0);
   }
 
   std::unique_ptr<FileDesc> People() { return PeopleFile(dir_.File("people")); }

@@ -23,21 +23,14 @@ class FwfQuickScanTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TheFwfDriver();
-    auto file = People();
-    Create(*file);
-    Open(*file, kReadWrite | kDenyNone);
-    FileDesc* files[] = {file.get()};
-    Logout(1, files);
     // Names in an order unlike the record order, so that a pass by name jumps between leaves.
+    std::vector<std::string> names;
     for (int i = 0; i < 3000; ++i) {
       char name[16];
       std::snprintf(name, sizeof name, "n%05d", (i * 7919) % 3000);
-      SetPerson(*file, name, "C0", i);
-      Add(*file);
+      names.push_back(name);
     }
-    Commit();
-    ASSERT_EQ(ErrorCode(), 0);
-    Close(*file);
+    ASSERT_EQ(testing::CreatePeople(dir_.File("people"), names), 0);
   }
   void TearDown() override { Send(*People(), "QUICKSCAN=OFF"); }
 

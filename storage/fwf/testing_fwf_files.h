@@ -5,8 +5,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "runtime/error_state.h"
 #include "storage/file_desc.h"
+#include "storage/statements.h"
 #include "storage/testing_declarations.h"
 
 namespace ordilan::fwf::testing {
@@ -39,6 +42,30 @@ inline void SetPerson(FileDesc& file, const std::string& name, const std::string
 }
 
 inline std::string NameOf(const FileDesc& file) { return TextOf(file, 1); }
+
+// Creates the PEOPLE file `path` with one person per name (city "C0", ages 0, 1, 2, ...), added
+// in one transaction. Returns the error code of the first statement that failed, or 0.
+inline int CreatePeople(const std::string& path, const std::vector<std::string>& names) {
+  auto file = PeopleFile(path);
+  Create(*file);
+  Open(*file, kReadWrite | kDenyNone);
+  if (ErrorCode() != 0) return ErrorCode();
+  FileDesc* files[] = {file.get()};
+  Logout(1, files);
+  for (std::size_t i = 0; i < names.size() && ErrorCode() == 0; ++i) {
+    SetPerson(*file, names[i], "C0", static_cast<std::int32_t>(i));
+    Add(*file);
+  }
+  if (ErrorCode() != 0) {
+    const int error = ErrorCode();
+    Rollback();
+    return error;
+  }
+  Commit();
+  const int error = ErrorCode();
+  Close(*file);
+  return error;
+}
 inline std::string CityOf(const FileDesc& file) { return TextOf(file, 2); }
 
 }  // namespace ordilan::fwf::testing
