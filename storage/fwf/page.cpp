@@ -186,7 +186,8 @@ Status DecodePage(const std::uint8_t* in, std::size_t size, Page* page) {
     stream = unpacked.data();
   }
 
-  Page decoded(header.level);
+  Page& decoded = *page;
+  decoded.Clear(header.level);  // keeps the memory of a page used before
   // The stored size bound covers the records' whole bytes (shared prefixes included) when it is
   // right; it is only a hint, at most 64 KiB.
   decoded.Reserve(std::max<std::size_t>(stream_size, header.size_bound), header.record_count);
@@ -224,7 +225,6 @@ Status DecodePage(const std::uint8_t* in, std::size_t size, Page* page) {
     decoded.Insert(i, record, header_length, child);
   }
   if (pos != stream_size) return Status::Corrupt(kCheckStreamLength);
-  *page = std::move(decoded);
   return Status::Ok();
 }
 

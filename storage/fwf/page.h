@@ -83,6 +83,15 @@ class Page {
               std::int64_t child = 0);
   void Replace(std::size_t at, std::string_view record, std::uint16_t header_length);
   void Erase(std::size_t at);
+  // Empties the page and gives it `level`, keeping its memory for the records to come.
+  void Clear(std::uint8_t level) {
+    level_ = level;
+    bytes_.clear();
+    entries_.clear();
+    children_.clear();
+    size_bound_ = kPageHeaderSize;
+    garbage_ = 0;
+  }
   // Room for `records` records of `bytes` bytes in all, so that filling the page allocates once.
   void Reserve(std::size_t bytes, std::size_t records) {
     bytes_.reserve(bytes);
@@ -119,7 +128,8 @@ class Page {
 // used when it saves at least one 256-byte unit. Corrupt(1659) or (1678) if the page does not fit.
 Status EncodePage(const Page& page, std::uint32_t home_offset, std::vector<std::uint8_t>* out);
 
-// Decodes a stored page of exactly `size` bytes (a multiple of 256 that is its size class).
+// Decodes a stored page of exactly `size` bytes (a multiple of 256 that is its size class) into
+// *page, replacing what it held (on failure, some of the records may be there).
 // Checks: StoredSize rounds to `size` (1477), the sizes fit together (3002), unpacking (522, 530)
 // and the record stream ends exactly at UnpackedSize (1602). Child numbers of an index page are
 // attached to its records.

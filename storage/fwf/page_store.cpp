@@ -77,7 +77,17 @@ Status PageStore::Load(std::int64_t number, CachedPage** page) {
   stored.resize(static_cast<std::size_t>(size_class) * kUnit);
   FWF_RETURN_IF_ERROR(file_->Read(PageOffset(number), stored.data(), stored.size()));
   ++counters_.pages_read;
-  auto loaded = std::make_unique<CachedPage>();
+  // A page evicted before lends its memory, which spares the allocator a page's worth of work.
+  std::unique_ptr<CachedPage> loaded;
+  if (spare_.empty()) {
+    loaded = std::make_unique<CachedPage>();
+  } else {
+    loaded = std::move(spare_.back());
+    spare_.pop_back();
+    Page reused = std::move(loaded->page);
+    *loaded = CachedPage{};
+    loaded->page = std::move(reused);
+  }
   FWF_RETURN_IF_ERROR(DecodePage(stored.data(), stored.size(), &loaded->page));
   if (Get32(stored.data()) != PageOffset(number)) return Status::Corrupt(kCheckPageHome);
   loaded->number = number;
@@ -143,8 +153,9 @@ void PageStore::Forget(CachedPage* page) {
 
 void PageStore::TrimCache() {
   while (!lru_.empty() && (lru_.size() > cache_limit_ || lru_bytes_ > options_.cache_bytes)) {
-    lru_bytes_ -= cache_.Find(lru_.back())->lru_bytes;
-    cache_.Erase(lru_.back());
+    std::unique_ptr<CachedPage> evicted = cache_.Take(lru_.back());
+    lru_bytes_ -= evicted->lru_bytes;
+    if (spare_.size() < kSparePages) spare_.push_back(std::move(evicted));
     lru_.pop_back();
     ++evictions_;
   }

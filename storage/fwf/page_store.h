@@ -303,9 +303,11 @@ class PageStore {
   };
   PageTable cache_;
   std::vector<std::uint8_t> read_buffer_;  // a page as stored, while Load decodes it
-  std::list<std::int64_t> lru_;            // clean pages, most recent first
-  std::size_t lru_bytes_ = 0;              // their decoded size
-  std::uint64_t evictions_ = 0;            // pages dropped from the cache by TrimCache
+  static constexpr std::size_t kSparePages = 16;
+  std::vector<std::unique_ptr<CachedPage>> spare_;  // evicted pages, their memory kept for Load
+  std::list<std::int64_t> lru_;                     // clean pages, most recent first
+  std::size_t lru_bytes_ = 0;                       // their decoded size
+  std::uint64_t evictions_ = 0;                     // pages dropped from the cache by TrimCache
   std::uint64_t touches_ = 0;
   std::map<std::int64_t, CachedPage*> dirty_;
   std::map<std::int64_t, int> freed_;  // slots of removed pages -> their size class
