@@ -24,8 +24,7 @@ using testing::PersonName;
 using testing::SetPerson;
 
 constexpr int kPeople = 40;
-constexpr std::uint8_t kNameKey = 0;  // duplicates allowed, NOCASE
-constexpr std::uint8_t kCityKey = 1;  // unique: city, descending age
+constexpr std::uint8_t kNameKey = 0;  // duplicates allowed, NOCASE; key 1 (city, -age) is unique
 
 // Restores a process-wide switch or hook at the end of a test.
 struct BuildSettingsGuard {
