@@ -205,5 +205,145 @@ TEST_F(ViewOverDataTest, RandomFiltersAndOrdersMatchTheModel) {
   }
 }
 
+// A NOTES file joined to `data` by company: several notes per company, some companies without.
+std::unique_ptr<FileDesc> NotesDeclaration(const std::string& name) {
+  auto file = std::make_unique<FileDesc>();
+  file->label = "NOTES";
+  file->prefix = "NOT";
+  file->driver_name = "FWF";
+  file->name = name;
+  RecordLayout layout;
+  FieldDesc company;
+  company.type = TypeCode::kString;
+  company.size = 20;
+  company.name = "NOT:COMPANY";
+  FieldDesc text = company;
+  text.offset = 20;
+  text.size = 8;
+  text.name = "NOT:TEXT";
+  layout.fields = {company, text};
+  layout.size = 28;
+  file->SetRecord(layout);
+  file->AddKey("NOT:KEYCOMPANY", "NOT:KeyCompany", kKeyDup | kKeyNoCase, {1});
+  return file;
+}
+
+TEST_F(ViewOverDataTest, RandomJoinedViewsMatchTheModel) {
+  Create(data_);
+  Open(data_, kReadWrite | kDenyNone);
+  ASSERT_EQ(ErrorCode(), 0) << ErrorText();
+  auto notes = NotesDeclaration(dir_.File("notes"));
+  Create(*notes);
+  Open(*notes, kReadWrite | kDenyNone);
+  ASSERT_EQ(ErrorCode(), 0) << ErrorText();
+  std::mt19937 random(1213);
+  FillRandomly(random, 120);
+  struct Note {
+    std::int32_t pointer;
+    std::string company;
+    std::string text;
+  };
+  std::vector<Note> note_rows;
+  const char* companies[] = {"alpha", "ALPHA", "beta", "mango", "Cello", "other"};
+  for (int i = 0; i < 40; ++i) {
+    Note note{0, companies[random() % 6], "n" + std::to_string(random() % 5)};
+    notes->FieldValue(1)->SetText(note.company);
+    notes->FieldValue(2)->SetText(note.text);
+    Add(*notes);
+    ASSERT_EQ(ErrorCode(), 0) << ErrorText();
+    note.pointer = Pointer(*notes);
+    note_rows.push_back(note);
+  }
+  JoinDesc join;
+  join.file = notes.get();
+  struct JoinedOrder {
+    const char* text;
+    std::function<std::string(const ModelRow&, const Note*)> key;
+    bool descending;
+  };
+  const JoinedOrder orders[] = {
+      {"UPPER(DAT:COMPANY)", [](const ModelRow& r, const Note*) { return Upper(r.fields[0]); },
+       false},
+      {"-NOT:TEXT", [](const ModelRow&, const Note* n) { return n ? n->text : ""; }, true},
+      {"DAT:USERID", [](const ModelRow& r, const Note*) { return r.fields[2]; }, false},
+  };
+  Open(view_);
+  for (int round = 0; round < 16; ++round) {
+    const bool by_key = round % 2 == 0;
+    const bool inner = round % 4 >= 2;
+    view_.joins.clear();
+    join.inner = inner;
+    join.key = by_key ? &notes->keys[0] : nullptr;
+    join.linking_fields = {FieldRef{&data_, 1}};
+    join.field_pairs = {FieldPair{{&data_, 1}, {notes.get(), 1}}};
+    if (by_key) join.field_pairs.clear();
+    view_.joins.push_back(join);
+    Close(view_);
+    Open(view_);
+    std::vector<const JoinedOrder*> order;
+    std::string order_text;
+    for (int t = static_cast<int>(random() % 3); t > 0; --t) {
+      order.push_back(&orders[random() % 3]);
+      order_text += (order_text.empty() ? "" : ", ") + std::string(order.back()->text);
+    }
+    const bool filtered = random() % 2 == 0;
+    const char* filter_text = filtered ? "NOT:TEXT <> 'n1' AND DAT:RECEIVEDCHECK = 'Yes'" : "";
+    SCOPED_TRACE(std::string(by_key ? "by key" : "by fields") + (inner ? " inner / " : " / ") +
+                 filter_text + " / " + order_text);
+    SetProperty(view_, view::kPropFilter, filter_text);
+    SetProperty(view_, view::kPropOrder, order_text);
+    ASSERT_EQ(ErrorCode(), 0) << ErrorText();
+
+    struct Combination {
+      const ModelRow* row;
+      const Note* note;
+    };
+    std::vector<Combination> model;
+    for (const ModelRow& row : model_) {
+      std::vector<const Note*> matches;
+      for (const Note& note : note_rows) {
+        const bool equal =
+            by_key ? Upper(note.company) == Upper(row.fields[0]) : note.company == row.fields[0];
+        if (equal) matches.push_back(&note);
+      }
+      if (matches.empty() && !inner) matches.push_back(nullptr);
+      for (const Note* note : matches) {
+        if (filtered && ((note ? note->text : "") == "n1" || row.fields[5] != "Yes")) continue;
+        model.push_back({&row, note});
+      }
+    }
+    std::sort(model.begin(), model.end(), [&](const Combination& a, const Combination& b) {
+      for (const JoinedOrder* term : order) {
+        const std::string ka = term->key(*a.row, a.note);
+        const std::string kb = term->key(*b.row, b.note);
+        if (ka != kb) return term->descending ? kb < ka : ka < kb;
+      }
+      if (a.row->pointer != b.row->pointer) return a.row->pointer < b.row->pointer;
+      return (a.note ? a.note->pointer : 0) < (b.note ? b.note->pointer : 0);
+    });
+    std::vector<std::string> expected;
+    for (const Combination& c : model) {
+      expected.push_back(std::to_string(c.row->pointer) + "," +
+                         std::to_string(c.note ? c.note->pointer : 0));
+    }
+    EXPECT_FALSE(expected.empty());
+    std::vector<std::string> forward;
+    Set(view_);
+    for (Next(view_); ErrorCode() == 0 && forward.size() <= expected.size(); Next(view_)) {
+      forward.push_back(Position(view_));
+    }
+    EXPECT_EQ(forward, expected);
+    std::vector<std::string> backward;
+    Set(view_);
+    for (Previous(view_); ErrorCode() == 0 && backward.size() <= expected.size(); Previous(view_)) {
+      backward.insert(backward.begin(), Position(view_));
+    }
+    EXPECT_EQ(backward, expected);
+  }
+  Close(view_);
+  view_.joins.clear();
+  Close(*notes);
+}
+
 }  // namespace
 }  // namespace ordilan

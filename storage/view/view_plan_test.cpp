@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -105,7 +107,7 @@ TEST_F(ViewPlanTest, AnOrderServedByAKeyWalksItAndTheRestIsSorted) {
       {"UPPER(PEO:NAME)", "key walk PEO:KEYNAME"},
       {" upper( peo:name ) ", "key walk PEO:KEYNAME"},
       {"PEO:NAME", "sort"},  // the key ignores case; the ORDER does not
-      {"-UPPER(PEO:NAME)", "key walk PEO:KEYNAME backwards in groups of 1 components"},
+      {"-UPPER(PEO:NAME)", "key walk PEO:KEYNAME backwards"},
       {"UPPER(PEO:NAME), PEO:AGE", "key walk PEO:KEYNAME in groups of 1 components"},
       {"PEO:CITY, -PEO:AGE", "key walk PEO:KEYCITYAGE"},
       {"-PEO:CITY, PEO:AGE", "key walk PEO:KEYCITYAGE backwards"},
@@ -217,6 +219,31 @@ TEST_F(ViewPlanTest, AKeyWalkReadsOnlyWhatItDeliversAndSeeksFilterBoundsAndPosit
   }
 }
 
+TEST_F(ViewPlanTest, ADescendingOrderOverManyEqualValuesReadsOneGroupAtATime) {
+  for (int i = 0; i < 90; ++i) {
+    SetPerson(*people_, i % 30 == 0 ? "zed" : "same", kCities[i % 5], i);
+    Add(*people_);
+  }
+  view_.order = "-UPPER(PEO:NAME)";
+  Open(view_);
+  std::vector<std::int32_t> first_rows;
+  EXPECT_LE(StepsDuring([&] {
+              Set(view_);
+              for (int i = 0; i < 4; ++i) {
+                Next(view_);
+                first_rows.push_back(Pointer(*people_));
+              }
+            }),
+            20);  // three "zed" rows and the first "same": not the 87 others
+  const std::vector<std::int32_t> all = ReadPointers(true);
+  ASSERT_EQ(all.size(), 90u);
+  EXPECT_EQ(std::vector<std::int32_t>(all.begin(), all.begin() + 4), first_rows);
+  EXPECT_TRUE(std::is_sorted(all.begin(), all.begin() + 3));  // ties in record order
+  EXPECT_TRUE(std::is_sorted(all.begin() + 3, all.end()));
+  EXPECT_EQ(ReadPointers(false), all);
+  Close(view_);
+}
+
 TEST_F(ViewPlanTest, RowsBeyondTheMemoryBudgetAreSortedInRunsOnATemporaryFile) {
   Fill(120, 3);
   const char* orders[] = {"PEO:AGE", "-PEO:NAME, PEO:AGE", "PEO:NAME, -PEO:CITY", "0"};
@@ -315,6 +342,30 @@ TEST_F(ViewPlanTest, HoldTakesTheRowDeliveredNotARecordTheWalkReadPast) {
   Get(*other, third);
   EXPECT_EQ(ErrorCode(), 0) << ErrorText();
   Close(*other);
+}
+
+TEST_F(ViewPlanTest, TheViewTraceNamesThePlanOfEachPreparation) {
+  const std::string profile = dir_.File("profile.ini");
+  const std::string log = dir_.File("view.log");
+  std::ofstream(profile) << "[VWVIEW]\nProfile=1\nTraceFile=" << log << "\n";
+  const char* old = std::getenv("ORDILAN_PROFILE");
+  const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+  setenv("ORDILAN_PROFILE", profile.c_str(), 1);
+  Fill(5, 5);
+  view_.order = "UPPER(PEO:NAME)";
+  Open(view_);
+  Set(view_);
+  Next(view_);
+  SetProperty(view_, kPropOrder, "PEO:AGE");
+  Next(view_);
+  Close(view_);
+  saved ? setenv("ORDILAN_PROFILE", saved->c_str(), 1) : unsetenv("ORDILAN_PROFILE");
+  std::ifstream in(log);
+  std::vector<std::string> plans;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("PLAN(PEOPLEVIEW ", 0) == 0) plans.push_back(line.substr(line.find(") ") + 2));
+  }
+  EXPECT_EQ(plans, (std::vector<std::string>{"key walk PEO:KEYNAME\r", "sort\r"}));
 }
 
 std::unique_ptr<FileDesc> VisitsFile(const std::string& name) {
