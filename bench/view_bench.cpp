@@ -153,6 +153,14 @@ void Run(int size, const std::string& dir) {
   if (ErrorCode() != 0) Fail("reset");
   const std::string middle_company = file->FieldValue(1)->GetText();
   Close(view);
+  // Again, with the file's pages already read once: what a second OPEN of the view costs.
+  const double first_again = Time([&] {
+    Open(view);
+    Set(view);
+    Next(view);
+  });
+  if (ErrorCode() != 0) Fail("first row again");
+  Close(view);
   view.filter = "UPPER(DAT:COMPANY) >= 'M'";
   auto scan_rows = [&](int page_size, int& rows) {
     rows = 0;
@@ -169,6 +177,14 @@ void Run(int size, const std::string& dir) {
   int buffered_rows = 0;
   const double buffered_scan = scan_rows(100, buffered_rows);
   view.filter.clear();
+  view.order = "-UPPER(DAT:COMPANY)";  // the key walked backwards, group by group
+  const double descending_first = Time([&] {
+    Open(view);
+    Set(view);
+    Next(view);
+  });
+  if (ErrorCode() != 0) Fail("descending first row");
+  Close(view);
   view.order = "DAT:RATES";  // no key serves it: every row is sorted first
   const double sorted_first = Time([&] {
     Open(view);
@@ -201,6 +217,10 @@ void Run(int size, const std::string& dir) {
     while (sqlite3_step(filter) == SQLITE_ROW) ++sql_filtered;
   });
   sqlite3_finalize(filter);
+  sqlite3_stmt* descending = Prepare(
+      db, "SELECT rowid, company, rates FROM data ORDER BY company COLLATE NOCASE DESC, rowid");
+  const double sql_descending_first = Time([&] { sqlite3_step(descending); });
+  sqlite3_finalize(descending);
   sqlite3_stmt* by_rates = Prepare(db, "SELECT rowid, company, rates FROM data ORDER BY rates");
   const double sql_sorted_first = Time([&] { sqlite3_step(by_rates); });
   sqlite3_finalize(by_rates);
@@ -209,12 +229,15 @@ void Run(int size, const std::string& dir) {
 
   std::printf("%d records (fill %.2f s)\n", size, fill);
   std::printf("  first row after open   view %10.6f s   sqlite %10.6f s\n", first, sql_first);
+  std::printf("  first row, open again  view %10.6f s\n", first_again);
   std::printf("  next 20 rows           view %10.6f s   sqlite %10.6f s\n", next20, sql_next20);
   std::printf("  reset to middle + row  view %10.6f s   sqlite %10.6f s\n", reset, sql_reset);
   std::printf("  filtered scan          view %10.0f rows/s (%d)   sqlite %10.0f rows/s (%d)\n",
               filtered / scan, filtered, sql_filtered / sql_scan, sql_filtered);
   std::printf("  filtered scan, BUFFER  view %10.0f rows/s (%d, pages of 100 rows)\n",
               buffered_rows / buffered_scan, buffered_rows);
+  std::printf("  first row, descending  view %10.6f s   sqlite %10.6f s\n", descending_first,
+              sql_descending_first);
   std::printf("  first row, sorted      view %10.6f s   sqlite %10.6f s   (ORDER no key serves)\n",
               sorted_first, sql_sorted_first);
 }

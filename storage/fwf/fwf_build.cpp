@@ -35,6 +35,8 @@ int WalkDataRecords(PageStore& store, const std::string& data_prefix, Visit visi
   return status.ok() || status.Is(StatusKind::kNotFound) ? 0 : TableRecords::ErrorOf(status);
 }
 
+}  // namespace
+
 // Key entries collected from the data records: one arena of bytes, sorted by header.
 class ExpectedEntries {
  public:
@@ -75,8 +77,6 @@ class ExpectedEntries {
   std::vector<Span> spans_;
 };
 
-}  // namespace
-
 bool TableRecords::ReportProgress(BuildProgress& progress) {
   ++progress.walked;
   return progress.walked % kProgressStep != 0 ||
@@ -112,23 +112,28 @@ int TableRecords::DropEntries(int key) {
   }
 }
 
-// Repair path: the entries the data records call for, sorted, merged with those present.
-int TableRecords::RepairKey(int key, BuildProgress& progress, bool* duplicate) {
-  ExpectedEntries expected;
+// The entries the data records call for in `key`, sorted. Walking the data records is the only
+// part that reports progress, so a cancelled build has changed nothing of this key.
+int TableRecords::CollectEntries(int key, BuildProgress& progress, ExpectedEntries* expected,
+                                 bool* duplicate) {
   if (int error = WalkDataRecords(
           *state_.store, Prefix(kKindDataRecord),
           [&](std::uint32_t record, const std::string& stored, std::uint16_t header_length) {
             for (const Entry& entry :
                  EntriesOf(std::string_view(stored).substr(header_length), record, key)) {
-              expected.Add(entry.record, entry.header_length);
+              expected->Add(entry.record, entry.header_length);
             }
             return ReportProgress(progress) ? 0 : 93;
           })) {
     return error;
   }
   // Equal headers only arise in a unique key: the record added first keeps the value.
-  if (expected.SortAndDropDuplicates()) *duplicate = true;
+  if (expected->SortAndDropDuplicates()) *duplicate = true;
+  return 0;
+}
 
+// Repair path: the expected entries merged with those present.
+int TableRecords::MergeEntries(int key, const ExpectedEntries& expected) {
   PageStore& store = *state_.store;
   const std::string prefix = Prefix(static_cast<std::uint8_t>(key));
   std::string present;
@@ -143,7 +148,7 @@ int TableRecords::RepairKey(int key, BuildProgress& progress, bool* duplicate) {
   for (;;) {
     if (!status.ok() && !status.Is(StatusKind::kNotFound)) return ErrorOf(status);
     const bool have_present = status.ok();
-    if (!have_present && next == expected.size()) break;
+    if (!have_present && next == expected.size()) return 0;
     const std::string header = have_present ? present.substr(0, present_header_length) : "";
     const int order = !have_present             ? 1
                       : next == expected.size() ? -1
@@ -168,8 +173,18 @@ int TableRecords::RepairKey(int key, BuildProgress& progress, bool* duplicate) {
     }
     status = seek(header, SeekMode::kAfter);
   }
-  return SetCounter(store, static_cast<std::uint8_t>(key),
-                    static_cast<std::uint32_t>(expected.size()));
+}
+
+// Full path: every entry present goes, every expected one is inserted (in order).
+int TableRecords::ReplaceEntries(int key, const ExpectedEntries& expected) {
+  if (int error = DropEntries(key)) return error;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    if (int error = ErrorOf(
+            state_.store->Put(expected.Record(i), expected.HeaderLength(i), PutMode::kInsert))) {
+      return error;
+    }
+  }
+  return 0;
 }
 
 int TableRecords::BuildKeys(int only_key, bool full) {
@@ -179,44 +194,20 @@ int TableRecords::BuildKeys(int only_key, bool full) {
   }
   std::int32_t records = 0;
   if (int error = Records(-1, &records)) return error;
+  // One walk of the data records per key keeps one key's entries in memory at a time.
   BuildProgress progress;
+  progress.total =
+      static_cast<std::uint32_t>(std::max(records, 0)) * static_cast<std::uint32_t>(keys.size());
   bool duplicate = false;
-  if (!full) {
-    // One walk of the data records per key keeps one key's entries in memory at a time.
-    progress.total =
-        static_cast<std::uint32_t>(std::max(records, 0)) * static_cast<std::uint32_t>(keys.size());
-    for (int key : keys) {
-      if (int error = RepairKey(key, progress, &duplicate)) return error;
+  for (int key : keys) {
+    ExpectedEntries expected;
+    if (int error = CollectEntries(key, progress, &expected, &duplicate)) return error;
+    if (int error = full ? ReplaceEntries(key, expected) : MergeEntries(key, expected)) {
+      return error;
     }
-    return duplicate ? 40 : 0;
-  }
-  for (int key : keys) {
-    if (int error = DropEntries(key)) return error;
-  }
-  progress.total = static_cast<std::uint32_t>(std::max(records, 0));
-  std::vector<std::uint32_t> counts(state_.keys.size(), 0);
-  const int error = WalkDataRecords(
-      *state_.store, Prefix(kKindDataRecord),
-      [&](std::uint32_t record, const std::string& stored, std::uint16_t header_length) {
-        const std::string_view buffer = std::string_view(stored).substr(header_length);
-        for (int key : keys) {
-          for (const Entry& entry : EntriesOf(buffer, record, key)) {
-            Status put = state_.store->Put(entry.record, entry.header_length, PutMode::kInsert);
-            if (put.Is(StatusKind::kDuplicate)) {
-              duplicate = true;
-              continue;
-            }
-            if (int put_error = ErrorOf(put)) return put_error;
-            ++counts[static_cast<std::size_t>(key)];
-          }
-        }
-        return ReportProgress(progress) ? 0 : 93;
-      });
-  if (error) return error;
-  for (int key : keys) {
-    if (int counter_error = SetCounter(*state_.store, static_cast<std::uint8_t>(key),
-                                       counts[static_cast<std::size_t>(key)])) {
-      return counter_error;
+    if (int error = SetCounter(*state_.store, static_cast<std::uint8_t>(key),
+                               static_cast<std::uint32_t>(expected.size()))) {
+      return error;
     }
   }
   return duplicate ? 40 : 0;

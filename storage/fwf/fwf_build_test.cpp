@@ -24,8 +24,7 @@ using testing::PersonName;
 using testing::SetPerson;
 
 constexpr int kPeople = 40;
-constexpr std::uint8_t kNameKey = 0;  // duplicates allowed, NOCASE
-constexpr std::uint8_t kCityKey = 1;  // unique: city, descending age
+constexpr std::uint8_t kNameKey = 0;  // duplicates allowed, NOCASE; key 1 (city, -age) is unique
 
 // Restores a process-wide switch or hook at the end of a test.
 struct BuildSettingsGuard {
@@ -185,13 +184,22 @@ TEST_F(FwfBuildTest, ACancelledBuildGives93AndLeavesTheKeyAsItWas) {
     reported.push_back(done);
     return done < 512;
   });
-  for (bool full : {false, true}) {
-    reported.clear();
-    SetFullBuild(full);
-    Build(file_->keys[0]);
-    EXPECT_EQ(ErrorCode(), 93) << full;
-    EXPECT_EQ(reported, (std::vector<std::uint32_t>{256, 512})) << full;
-    EXPECT_EQ(Records(file_->keys[0]), 7) << full;  // the damaged counter stayed
+  FileDesc* files[] = {file_.get()};
+  for (bool in_transaction : {false, true}) {
+    for (bool full : {false, true}) {
+      const std::string where = std::string(full ? "full" : "repair") +
+                                (in_transaction ? ", inside a transaction" : "");
+      reported.clear();
+      SetFullBuild(full);
+      if (in_transaction) Logout(1, files);
+      Build(file_->keys[0]);
+      EXPECT_EQ(ErrorCode(), 93) << where;
+      // Nothing of the key changed, so a COMMIT of the rest of the transaction is harmless.
+      if (in_transaction) Commit();
+      EXPECT_EQ(reported, (std::vector<std::uint32_t>{256, 512})) << where;
+      EXPECT_EQ(Records(file_->keys[0]), 7) << where;  // the damaged counter stayed
+      EXPECT_EQ(NamesInOrder(file_->keys[0]).size(), 600u) << where;
+    }
   }
   SetBuildProgress(nullptr);
   Build(file_->keys[0]);

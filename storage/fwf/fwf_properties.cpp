@@ -124,6 +124,7 @@ int KeyProperty(FileDesc& file, FwfFileState* state, TableRecords* records, KeyD
       return kUnknownProperty;
   }
   if (state == nullptr) return kNotOpen;
+  if (static_cast<std::size_t>(key.number) > state->key_index.size()) return kBadArguments;
   const int index = state->key_index[static_cast<std::size_t>(key.number - 1)];
   const auto dynamic = state->dynamic.find(index);
   switch (number) {

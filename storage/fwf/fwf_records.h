@@ -18,6 +18,8 @@ class CompiledExpression;
 
 namespace ordilan::fwf {
 
+class ExpectedEntries;  // fwf_build.cpp
+
 // Leaf pages a QUICKSCAN pass reads ahead of itself.
 inline constexpr std::size_t kReadAheadLeaves = 16;
 
@@ -47,10 +49,12 @@ class TableRecords {
   bool Duplicate(int key);  // -1: any unique key
   int Empty();
   // BUILD of the stored keys (-1: every one) from the data records, by record number (fwf_build).
-  // `full`: every entry is dropped and inserted again. Otherwise (repair) the entries the data
-  // records call for are sorted and merged with those present: only wrong entries go and missing
-  // ones come, so a sound key is left untouched; this holds one key's entries in memory. 40 when a
-  // unique key meets a duplicate (reported after the walk), 93 when the progress observer cancels.
+  // Key by key, the entries the data records call for are collected and sorted (one key's entries
+  // in memory at a time); then `full` drops every entry present and inserts them all, while the
+  // repair path merges them with those present: only wrong entries go and missing ones come, so a
+  // sound key is left untouched. 40 when a unique key meets a duplicate (the record added first
+  // keeps the value), 93 when the progress observer cancels; progress is reported only while
+  // collecting, so a cancel leaves the key it stopped at unchanged.
   int BuildKeys(int only_key, bool full);
   // BUILD of dynamic index `key` into `index`, a fresh private store: one entry per data record
   // that `filter` (if any, compiled against the record buffer) accepts. 93 when cancelled.
@@ -93,7 +97,9 @@ class TableRecords {
     std::uint32_t total = 0;   // data records to walk
   };
   int DropEntries(int key);
-  int RepairKey(int key, BuildProgress& progress, bool* duplicate);
+  int CollectEntries(int key, BuildProgress& progress, ExpectedEntries* expected, bool* duplicate);
+  int MergeEntries(int key, const ExpectedEntries& expected);
+  int ReplaceEntries(int key, const ExpectedEntries& expected);
   int SetCounter(PageStore& store, std::uint8_t selector, std::uint32_t count);
   bool ReportProgress(BuildProgress& progress);
 

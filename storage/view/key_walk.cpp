@@ -170,8 +170,10 @@ KeyWalkChoice ChooseKeyWalk(FileDesc& primary, const OrderList& order) {
       relation = this_relation;
     }
     if (served == 0) continue;
-    const bool exact = served == order.size() && served == key.components.size() &&
-                       (!key.AllowsDuplicates() || relation > 0);
+    // Every component served and nothing after them in the key: ties come by record pointer,
+    // walking forwards; walking a key with duplicates backwards, whole groups of equal values are
+    // taken in turn, each read forwards (KeyWalkPlan::WalkGroupsAgainstKey).
+    const bool exact = served == order.size() && served == key.components.size();
     if (served > best.served || (served == best.served && exact && !best.exact)) {
       best = {&key, served, relation < 0, exact};
     }
@@ -229,6 +231,86 @@ void KeyWalkPlan::SeekValues(const std::vector<SortValue>& values, std::size_t c
   }
 }
 
+bool KeyWalkPlan::BeforeStartBound(const Boundary& from, int direction) const {
+  const OrderComponent& lead = maker_.order()[0];
+  const bool rising = (direction > 0) == !lead.descending;
+  const std::optional<SortValue>& start_bound = rising ? bounds_.low : bounds_.high;
+  if (!start_bound || from.keys.empty()) return false;
+  const int c = CompareSortValues(from.keys[0], *start_bound);
+  return rising ? c < 0 : c > 0;
+}
+
+int KeyWalkPlan::Step(int key_direction) {
+  FileDesc& primary = *maker_.view().primary;
+  key_direction > 0 ? Next(primary) : Previous(primary);
+  return ErrorCode();
+}
+
+int KeyWalkPlan::WalkGroupsAgainstKey(const Boundary& from, int direction, std::size_t limit,
+                                      const Sink& sink) {
+  const OrderList& order = maker_.order();
+  const std::size_t served = choice_.served;
+  const int across = -direction;  // the key's direction from group to group
+  std::vector<SortValue> group;
+  std::int32_t start_pointer = 0;
+  if (from.edge == Boundary::Edge::kPlace && from.keys.size() >= served &&
+      !BeforeStartBound(from, direction)) {
+    group.assign(from.keys.begin(), from.keys.begin() + static_cast<std::ptrdiff_t>(served));
+    start_pointer = from.pointers.empty() ? 0 : from.pointers[0];
+  } else {
+    if (const int error = Seek(from, direction); error != 0) return error;
+    const int error = Step(across);
+    if (error == kRecordNotAvailable || (error == 0 && PastBound(direction)))
+      return ClearError(), 0;
+    if (error != 0) return error;
+    group = ServedValues();
+  }
+  std::size_t delivered = 0;
+  std::vector<Row> rows;
+  while (true) {
+    // The group itself in pointer order for the pass: forwards for a forward pass.
+    SeekValues(group, served, start_pointer, direction);
+    start_pointer = 0;
+    while (true) {
+      const int error = Step(direction);
+      if (error == kRecordNotAvailable) break;
+      if (error != 0) return error;
+      if (CompareKeys(ServedValues(), group, order, served) != 0) break;
+      rows.clear();
+      if (const int expand = maker_.Expand(Pointer(*maker_.view().primary), rows); expand != 0) {
+        return expand;
+      }
+      if (direction < 0) std::reverse(rows.begin(), rows.end());
+      for (Row& row : rows) {
+        if (!Beyond(row, from, direction, order)) continue;
+        sink(std::move(row));
+        ++delivered;
+      }
+      if (delivered >= limit) return ClearError(), 0;
+    }
+    // The neighbouring group against the key: step onto the group's edge (or, when it is gone,
+    // onto its neighbour's), then across.
+    SeekValues(group, served, 0, direction);
+    if (const int error = Step(direction); error != 0 && error != kRecordNotAvailable) {
+      return error;
+    }
+    const int error = Step(across);
+    if (error == kRecordNotAvailable || (error == 0 && PastBound(direction))) break;
+    if (error != 0) return error;
+    std::vector<SortValue> next = ServedValues();
+    if (CompareKeys(next, group, order, served) == 0) {
+      // Never the same group twice, whatever the file's position did: one more step across.
+      const int again = Step(across);
+      if (again == kRecordNotAvailable || (again == 0 && PastBound(direction))) break;
+      if (again != 0) return again;
+      next = ServedValues();
+    }
+    group = std::move(next);
+  }
+  ClearError();
+  return 0;
+}
+
 int KeyWalkPlan::Seek(const Boundary& from, int direction) {
   if (choice_.key == nullptr) {
     // Record order: SET(file, pointer) includes that record either way.
@@ -245,11 +327,8 @@ int KeyWalkPlan::Seek(const Boundary& from, int direction) {
   const bool rising = (direction > 0) == !lead.descending;
   const std::optional<SortValue>& start_bound = rising ? bounds_.low : bounds_.high;
   const bool start_seekable = rising ? bounds_.low_seekable : bounds_.high_seekable;
-  bool at_place = from.edge == Boundary::Edge::kPlace && !from.keys.empty();
-  if (at_place && start_bound) {
-    const int c = CompareSortValues(from.keys[0], *start_bound);
-    if (rising ? c < 0 : c > 0) at_place = false;  // the place lies before the bound
-  }
+  const bool at_place = from.edge == Boundary::Edge::kPlace && !from.keys.empty() &&
+                        !BeforeStartBound(from, direction);
   if (at_place) {
     const std::size_t count = std::min(from.keys.size(), choice_.served);
     const bool whole_key = choice_.exact && count == choice_.key->components.size();
@@ -268,6 +347,11 @@ int KeyWalkPlan::Walk(const Boundary& from, int direction, std::size_t limit, co
   if ((from.edge == Boundary::Edge::kAfterAll && direction > 0) ||
       (from.edge == Boundary::Edge::kBeforeAll && direction < 0)) {
     return 0;
+  }
+  if (choice_.key != nullptr && choice_.exact && choice_.reversed &&
+      choice_.key->AllowsDuplicates()) {
+    can_continue_ = false;
+    return WalkGroupsAgainstKey(from, direction, limit, sink);
   }
   FileDesc& primary = *maker_.view().primary;
   const bool continues = can_continue_ && from.edge == Boundary::Edge::kPlace && !from.inclusive &&

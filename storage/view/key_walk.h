@@ -9,11 +9,12 @@
 // (they leave records out), components of STRING or number types, and no digraphs in the
 // character tables (the comparison expands them, a key does not).
 //
-// The walk is exact when the key's entry order is the delivery order (row.h): every ORDER
-// component is served, the key has no further components, and ties come in record-pointer order
-// (a key with duplicates walked forwards, or a unique key). Otherwise it works in groups: rows
-// whose served components are equal are collected and sorted by the rest of the order before
-// they are delivered (a group is usually small; it is as large as the equal values are many).
+// The walk is exact when every ORDER component is served and the key has no further components:
+// the key's entries come in delivery order (row.h), ties by record pointer; a key with duplicates
+// that runs against the ORDER is walked group by group backwards, each group of equal values
+// forwards, so its ties too come by record pointer. Otherwise it works in groups: rows whose
+// served components are equal are collected and sorted by the rest of the order before they are
+// delivered (a group is usually small; it is as large as the equal values are many).
 //
 // A read seeks the key at its start place: SET(key, key, pointer) at a row, SET(key, key) at the
 // start of a group, or the key's first (last) entry; it continues without seeking when it starts
@@ -67,6 +68,12 @@ class KeyWalkPlan final : public Plan {
  private:
   using Sink = std::function<void(Row&&)>;
   int Walk(const Boundary& from, int direction, std::size_t limit, const Sink& sink);
+  // The exact walk of a key with duplicates that runs against the ORDER: groups of equal values
+  // in the key's reverse order, each group read in the key's own order (record-pointer order).
+  int WalkGroupsAgainstKey(const Boundary& from, int direction, std::size_t limit,
+                           const Sink& sink);
+  int Step(int key_direction);  // NEXT or PREVIOUS on the primary file; the posted error
+  bool BeforeStartBound(const Boundary& from, int direction) const;
   int Seek(const Boundary& from, int direction);
   void SeekValues(const std::vector<SortValue>& values, std::size_t count, std::int32_t pointer,
                   int key_direction);

@@ -107,7 +107,7 @@ TEST_F(ViewPlanTest, AnOrderServedByAKeyWalksItAndTheRestIsSorted) {
       {"UPPER(PEO:NAME)", "key walk PEO:KEYNAME"},
       {" upper( peo:name ) ", "key walk PEO:KEYNAME"},
       {"PEO:NAME", "sort"},  // the key ignores case; the ORDER does not
-      {"-UPPER(PEO:NAME)", "key walk PEO:KEYNAME backwards in groups of 1 components"},
+      {"-UPPER(PEO:NAME)", "key walk PEO:KEYNAME backwards"},
       {"UPPER(PEO:NAME), PEO:AGE", "key walk PEO:KEYNAME in groups of 1 components"},
       {"PEO:CITY, -PEO:AGE", "key walk PEO:KEYCITYAGE"},
       {"-PEO:CITY, PEO:AGE", "key walk PEO:KEYCITYAGE backwards"},
@@ -217,6 +217,31 @@ TEST_F(ViewPlanTest, AKeyWalkReadsOnlyWhatItDeliversAndSeeksFilterBoundsAndPosit
     EXPECT_FALSE(walked.empty());
     Close(view_);
   }
+}
+
+TEST_F(ViewPlanTest, ADescendingOrderOverManyEqualValuesReadsOneGroupAtATime) {
+  for (int i = 0; i < 90; ++i) {
+    SetPerson(*people_, i % 30 == 0 ? "zed" : "same", kCities[i % 5], i);
+    Add(*people_);
+  }
+  view_.order = "-UPPER(PEO:NAME)";
+  Open(view_);
+  std::vector<std::int32_t> first_rows;
+  EXPECT_LE(StepsDuring([&] {
+              Set(view_);
+              for (int i = 0; i < 4; ++i) {
+                Next(view_);
+                first_rows.push_back(Pointer(*people_));
+              }
+            }),
+            20);  // three "zed" rows and the first "same": not the 87 others
+  const std::vector<std::int32_t> all = ReadPointers(true);
+  ASSERT_EQ(all.size(), 90u);
+  EXPECT_EQ(std::vector<std::int32_t>(all.begin(), all.begin() + 4), first_rows);
+  EXPECT_TRUE(std::is_sorted(all.begin(), all.begin() + 3));  // ties in record order
+  EXPECT_TRUE(std::is_sorted(all.begin() + 3, all.end()));
+  EXPECT_EQ(ReadPointers(false), all);
+  Close(view_);
 }
 
 TEST_F(ViewPlanTest, RowsBeyondTheMemoryBudgetAreSortedInRunsOnATemporaryFile) {
