@@ -41,8 +41,21 @@ bool IsIntegerType(TypeCode type) {
   }
 }
 
-bool IsNumberType(TypeCode type) {
-  return IsIntegerType(type) || type == TypeCode::kSReal || type == TypeCode::kReal;
+// The values a field of an integer type can hold; a bound outside them cannot be sought (the
+// field would not hold it) and is left to the filter alone.
+bool FitsIntegerField(double value, TypeCode type) {
+  switch (type) {
+    case TypeCode::kByte:
+      return value >= 0 && value <= 255;
+    case TypeCode::kShort:
+      return value >= -32768 && value <= 32767;
+    case TypeCode::kUShort:
+      return value >= 0 && value <= 65535;
+    case TypeCode::kULong:
+      return value >= 0 && value <= 4294967295.0;
+    default:
+      return value >= -2147483648.0 && value <= 2147483647.0;
+  }
 }
 
 // True when ORDER component `text` orders rows as a key component on `field` does.
@@ -53,7 +66,8 @@ bool ServesComponent(std::string_view text, const FieldDesc& field, bool no_case
     if (!CurrentCharTables().digraphs.empty()) return false;
     return expression == (no_case ? "UPPER(" + name + ")" : name);
   }
-  return IsNumberType(field.type) && expression == name;
+  // Reals are left out: their keys order -0 before 0 and place NaN, where comparison does not.
+  return IsIntegerType(field.type) && expression == name;
 }
 
 std::optional<SortValue> ConstantValue(const ExprNode& node, const FieldDesc& field) {
@@ -77,6 +91,7 @@ std::optional<SortValue> ConstantValue(const ExprNode& node, const FieldDesc& fi
   }
   SortValue value;
   value.number = sign * number->EvalReal();
+  if (!FitsIntegerField(value.number, field.type)) return std::nullopt;
   return value;
 }
 

@@ -6,8 +6,8 @@
 // matched components reversed also serves: the key is walked backwards); for a NOCASE key a text
 // field must be ordered as UPPER(field), which is exactly the key's order. Only keys whose order is
 // the language's comparison order qualify: KEYs (not INDEXes, which are built on demand), not OPT
-// (they leave records out), components of STRING or number types, and no digraphs in the
-// character tables (the comparison expands them, a key does not).
+// (they leave records out), components of STRING or integer types (BYTE to ULONG, DATE, TIME),
+// and no digraphs in the character tables (the comparison expands them, a key does not).
 //
 // The walk is exact when every ORDER component is served and the key has no further components:
 // the key's entries come in delivery order (row.h), ties by record pointer; a key with duplicates

@@ -99,5 +99,36 @@ TEST(LeadBoundsTest, BoundsNeverCutOffARowTheFilterKeeps) {
   EXPECT_GT(bounded, 200);  // the filters bound the lead often enough to test something
 }
 
+TEST(LeadBoundsTest, AConstantTheFieldCannotHoldIsNoBound) {
+  FileDesc file;
+  file.label = "F";
+  file.prefix = "F";
+  RecordLayout layout;
+  layout.fields = {ordilan::testing::MakeField(TypeCode::kByte, 0, 1, "F:SMALL", "@n3")};
+  layout.size = 1;
+  file.SetRecord(layout);
+  ViewDesc view;
+  view.primary = &file;
+  OrderComponent lead;
+  lead.text = "F:SMALL";
+  ASSERT_EQ(CompileForView(view, lead.text, lead.expression), 0);
+  const struct {
+    const char* filter;
+    bool low;
+    bool high;
+  } cases[] = {
+      {"F:SMALL <= 300 AND F:SMALL >= -5", false, false},
+      {"F:SMALL <= 200 AND F:SMALL >= 5", true, true},
+      {"F:SMALL < 256", false, false},
+  };
+  for (const auto& c : cases) {
+    CompiledExpression filter;
+    ASSERT_EQ(CompileForView(view, c.filter, filter), 0) << c.filter;
+    const LeadBounds bounds = BoundsFromFilter(filter, lead, *file.Field(1), false);
+    EXPECT_EQ(bounds.low.has_value(), c.low) << c.filter;
+    EXPECT_EQ(bounds.high.has_value(), c.high) << c.filter;
+  }
+}
+
 }  // namespace
 }  // namespace ordilan::view

@@ -70,6 +70,21 @@ class ViewPlanTest : public ::testing::Test {
     return pointers;
   }
 
+  // SET(view, 1) at a value of the first ORDER component ('C', or 50 for an age): the first row
+  // forwards and the first row backwards (0 where there is none).
+  std::vector<std::int32_t> FirstRowsFromAPrefix() {
+    std::vector<std::int32_t> rows;
+    const std::string first = GetProperty(view_, kPropOrder, 1);
+    if (first.empty()) return rows;
+    for (bool forward : {true, false}) {
+      SetProperty(view_, kPropOrderValue, first.find("AGE") != std::string::npos ? "50" : "C", 1);
+      Set(view_, 1);
+      forward ? Next(view_) : Previous(view_);
+      rows.push_back(ErrorCode() == 0 ? Pointer(*people_) : 0);
+    }
+    return rows;
+  }
+
   std::string PlanText() {
     ViewState* state = FindState(view_);
     return state == nullptr ? "" : state->plan_text;
@@ -123,6 +138,7 @@ TEST_F(ViewPlanTest, AnOrderServedByAKeyWalksItAndTheRestIsSorted) {
     const std::vector<std::int32_t> walked = ReadPointers(true);
     EXPECT_EQ(PlanText(), c.plan);
     EXPECT_EQ(ReadPointers(false), walked);
+    const std::vector<std::int32_t> from_prefix = FirstRowsFromAPrefix();
     // The same ORDER spelt so that no key serves it gives the same rows in the same order.
     std::string unserved;
     for (const OrderComponentText& part : ParseOrderList(c.order)) {
@@ -134,6 +150,9 @@ TEST_F(ViewPlanTest, AnOrderServedByAKeyWalksItAndTheRestIsSorted) {
     SetProperty(view_, kPropOrder, unserved);
     EXPECT_EQ(ReadPointers(true), walked) << unserved;
     EXPECT_EQ(PlanText(), "sort") << unserved;
+    if (*c.order != '\0') {
+      EXPECT_EQ(FirstRowsFromAPrefix(), from_prefix) << unserved;
+    }
     Close(view_);
   }
 }
