@@ -52,6 +52,20 @@ void Page::Insert(std::size_t at, std::string_view record, std::uint16_t header_
   size_bound_ += RecordCost(record.size());
 }
 
+void Page::AppendSharing(std::size_t shared, std::string_view rest, std::uint16_t header_length,
+                         std::int64_t child) {
+  const std::size_t offset = bytes_.size();
+  const std::size_t from = entries_.empty() ? 0 : entries_.back().offset;
+  const std::size_t length = shared + rest.size();
+  bytes_.resize(offset + length);  // offsets, not pointers: the buffer may move
+  std::memmove(bytes_.data() + offset, bytes_.data() + from, shared);
+  std::memcpy(bytes_.data() + offset + shared, rest.data(), rest.size());
+  entries_.push_back(
+      Entry{static_cast<std::uint32_t>(offset), static_cast<std::uint16_t>(length), header_length});
+  if (level_ > 0) children_.push_back(child);
+  size_bound_ += RecordCost(length);
+}
+
 void Page::Replace(std::size_t at, std::string_view record, std::uint16_t header_length) {
   Entry& entry = entries_[at];
   size_bound_ -= RecordCost(entry.length);
@@ -180,7 +194,7 @@ Status DecodePage(const std::uint8_t* in, std::size_t size, Page* page) {
   }
   const std::uint8_t* stream = in + prefix;
   std::size_t stream_size = header.unpacked_size - prefix;
-  std::vector<std::uint8_t> unpacked;
+  thread_local std::vector<std::uint8_t> unpacked;  // kept between pages: no allocation each time
   if (header.stored_size < header.unpacked_size) {
     FWF_RETURN_IF_ERROR(Unpack(in + prefix, header.stored_size - prefix, stream_size, &unpacked));
     stream = unpacked.data();
@@ -191,7 +205,7 @@ Status DecodePage(const std::uint8_t* in, std::size_t size, Page* page) {
   // The stored size bound covers the records' whole bytes (shared prefixes included) when it is
   // right; it is only a hint, at most 64 KiB.
   decoded.Reserve(std::max<std::size_t>(stream_size, header.size_bound), header.record_count);
-  std::string record;
+  std::size_t previous_length = 0;
   std::size_t pos = 0;
   std::uint16_t length = 0, header_length = 0;
   for (std::size_t i = 0; i < header.record_count; ++i) {
@@ -208,21 +222,20 @@ Status DecodePage(const std::uint8_t* in, std::size_t size, Page* page) {
       (bit == kNewLength ? length : header_length) = Get16(stream + pos);
       pos += 2;
     }
-    if (header_length > length || shared > length || shared > record.size()) {
+    if (header_length > length || shared > length || shared > previous_length) {
       return Status::Corrupt(kCheckStreamLength);
     }
     const std::size_t rest = length - shared;
     if (stream_size - pos < rest) return Status::Corrupt(kCheckStreamLength);
-    record.resize(shared);
-    record.append(reinterpret_cast<const char*>(stream + pos), rest);
-    pos += rest;
-    if (i > 0 && CompareHeaders(decoded.Header(i - 1),
-                                std::string_view(record).substr(0, header_length)) >= 0) {
-      return Status::Corrupt(kCheckStreamLength);
-    }
     const std::int64_t child =
         header.level == 0 ? 0 : static_cast<std::int64_t>(Get32(in + kPageHeaderSize + 4 * i));
-    decoded.Insert(i, record, header_length, child);
+    decoded.AppendSharing(shared, {reinterpret_cast<const char*>(stream + pos), rest},
+                          header_length, child);
+    pos += rest;
+    previous_length = length;
+    if (i > 0 && CompareHeaders(decoded.Header(i - 1), decoded.Header(i)) >= 0) {
+      return Status::Corrupt(kCheckStreamLength);
+    }
   }
   if (pos != stream_size) return Status::Corrupt(kCheckStreamLength);
   return Status::Ok();

@@ -81,6 +81,10 @@ class Page {
 
   void Insert(std::size_t at, std::string_view record, std::uint16_t header_length,
               std::int64_t child = 0);
+  // Appends a record made of the first `shared` bytes of the last record (at most its length)
+  // followed by `rest`; the caller keeps the order. Decoding builds pages this way.
+  void AppendSharing(std::size_t shared, std::string_view rest, std::uint16_t header_length,
+                     std::int64_t child = 0);
   void Replace(std::size_t at, std::string_view record, std::uint16_t header_length);
   void Erase(std::size_t at);
   // Empties the page and gives it `level`, keeping its memory for the records to come.
