@@ -78,9 +78,9 @@ int ScanOnly(const std::string& path) {
   const double scan = Seconds(start);
   std::printf(
       "scan in header order: %llu records in %.2f s (%.0f k/s), peak RSS of the scanning "
-      "process %.1f MB with a cache of %zu pages\n",
+      "process %.1f MB with a cache of at most %zu MiB of decoded pages\n",
       static_cast<unsigned long long>(scanned), scan, scanned / scan / 1000,
-      PeakKilobytes() / 1024.0, kDefaultCachePages);
+      PeakKilobytes() / 1024.0, kDefaultCacheBytes >> 20);
   return 0;
 }
 
