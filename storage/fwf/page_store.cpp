@@ -88,6 +88,7 @@ Status PageStore::Load(std::int64_t number, CachedPage** page) {
     *loaded = CachedPage{};
     loaded->page = std::move(reused);
   }
+  loaded->serial = ++serials_;
   FWF_RETURN_IF_ERROR(DecodePage(stored.data(), stored.size(), &loaded->page));
   if (Get32(stored.data()) != PageOffset(number)) return Status::Corrupt(kCheckPageHome);
   loaded->number = number;
@@ -100,6 +101,7 @@ Status PageStore::Load(std::int64_t number, CachedPage** page) {
 PageStore::CachedPage* PageStore::NewPage(std::uint8_t level) {
   auto created = std::make_unique<CachedPage>();
   created->number = next_temporary_--;
+  created->serial = ++serials_;
   created->page = Page(level);
   const std::int64_t number = created->number;
   CachedPage* page = cache_.Put(number, std::move(created));
@@ -207,7 +209,10 @@ bool PageStore::FingerHolds(Finger* finger) {
   if (finger->evictions_ != evictions_) {
     // Pages may have left the cache since: the path holds only if all of its pages stayed.
     for (std::size_t i = 0; i < finger->path_.size(); ++i) {
-      if (cache_.Find(finger->numbers_[i]) != finger->path_[i].page) {
+      // Looked up by number: a page evicted and loaded again is another incarnation, whose
+      // bytes the finger's key range does not point into.
+      const CachedPage* live = cache_.Find(finger->numbers_[i]);
+      if (live == nullptr || live->serial != finger->serials_[i]) {
         finger->Clear();
         return false;
       }
@@ -244,10 +249,12 @@ void PageStore::KeepFinger(Finger* finger, std::uint64_t shape) {
   std::vector<PathStep>& path = finger->path_;
   finger->Clear();
   if (shape != shape_ || path.empty() || !path.back().page->page.is_leaf()) return;
+  // Called before any eviction since the path was walked, so its pages are all alive.
   finger->numbers_.resize(path.size());
+  finger->serials_.resize(path.size());
   for (std::size_t i = 0; i < path.size(); ++i) {
-    if (cache_.Find(path[i].page->number) != path[i].page) return;
     finger->numbers_[i] = path[i].page->number;
+    finger->serials_[i] = path[i].page->serial;
   }
   finger->has_low_ = finger->has_high_ = false;
   for (std::size_t depth = 0; depth + 1 < path.size(); ++depth) {
@@ -396,8 +403,8 @@ Status PageStore::Seek(std::string_view header, SeekMode mode, std::string* reco
   const std::size_t index = forward ? at : at - 1;
   record->assign(leaf->Record(index));
   *header_length = leaf->HeaderLength(index);
-  TrimCache();
   KeepFinger(finger, shape);
+  TrimCache();
   return Status::Ok();
 }
 
@@ -436,12 +443,12 @@ Status PageStore::Put(std::string_view record, std::uint16_t header_length, PutM
   }
   MarkDirty(leaf);
   Status status = Report(SplitUpwards(path));
-  TrimCache();
   if (status.ok()) {
     KeepFinger(finger, shape);
   } else {
     finger->Clear();
   }
+  TrimCache();
   return status;
 }
 
@@ -526,12 +533,12 @@ Status PageStore::Erase(std::string_view header, Finger* finger) {
   leaf->page.Erase(at);
   MarkDirty(leaf);
   Status status = Report(RemoveEmptyLeaf(path));
-  TrimCache();
   if (status.ok()) {
     KeepFinger(finger, shape);
   } else {
     finger->Clear();
   }
+  TrimCache();
   return status;
 }
 

@@ -118,7 +118,8 @@ class PageStore {
     std::uint64_t evictions_ = 0;  // the store's eviction count when its pages were last seen
     std::vector<PathStep> path_;
     std::vector<std::int64_t> numbers_;  // the path's page numbers, to look them up after evictions
-    std::string_view low_, high_;        // the leaf's key range; in index pages of this shape
+    std::vector<std::uint64_t> serials_;  // and which incarnations of those pages it saw
+    std::string_view low_, high_;         // the leaf's key range; in index pages of this shape
     bool has_low_ = false, has_high_ = false;
   };
 
@@ -200,6 +201,7 @@ class PageStore {
     bool in_lru = false;
     std::size_t lru_bytes = 0;  // what it adds to lru_bytes_ while in the LRU list
     std::uint64_t touched = 0;  // touches_ when it last moved to the front
+    std::uint64_t serial = 0;   // new for every page made or loaded: tells incarnations apart
   };
 
   PageStore(std::unique_ptr<PageFile> file, const StoreOptions& options);
@@ -309,6 +311,7 @@ class PageStore {
   std::size_t lru_bytes_ = 0;                       // their decoded size
   std::uint64_t evictions_ = 0;                     // pages dropped from the cache by TrimCache
   std::uint64_t touches_ = 0;
+  std::uint64_t serials_ = 0;
   std::map<std::int64_t, CachedPage*> dirty_;
   std::map<std::int64_t, int> freed_;  // slots of removed pages -> their size class
   std::int64_t next_temporary_ = -2;

@@ -42,6 +42,9 @@ class PageStoreTest : public ::testing::Test {
     EXPECT_EQ(records, model.size());
   }
 
+  // Random puts, erases, seeks and commits through several fingers, checked against a model.
+  void FollowFingers(const StoreOptions& options);
+
   CorruptionRecorder corruption_;
   os::TempDir dir_;
   std::string path_ = dir_.File("store.FWF");
@@ -157,9 +160,18 @@ const std::string* ModelSeek(const StoreModel& model, const std::string& from, S
 // records come and go, pages split and empty, commits renumber pages, a tiny cache evicts them
 // and another open's commit drops the cache, must never lead a search astray.
 TEST_F(PageStoreTest, FingersFollowEveryChangeOfTheTree) {
+  // A cache of two pages evicts the pages of every path; one of 64 keeps most fingers good.
+  for (std::size_t cache_pages : {2, 64}) {
+    SCOPED_TRACE(cache_pages);
+    std::filesystem::remove(path_);
+    StoreOptions options;
+    options.cache_pages = cache_pages;
+    ASSERT_NO_FATAL_FAILURE(FollowFingers(options));
+  }
+}
+
+void PageStoreTest::FollowFingers(const StoreOptions& options) {
   std::mt19937 random(5);
-  StoreOptions options;
-  options.cache_pages = 4;
   auto store = OpenStore(options);
   auto other = OpenStore();
   StoreModel model;
