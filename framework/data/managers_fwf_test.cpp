@@ -1,14 +1,19 @@
 // The file and relation managers on real FWF files: creation on first open, key order,
-// auto-numbering, a change made through another open of the same file, cascading deletes.
+// auto-numbering, a change made through another open of the same file, cascading deletes; BUILD
+// events answered through the main window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
+#include "framework/data/build_event_relay.h"
 #include "framework/data/testing_manager_fixture.h"
 #include "runtime/error_state.h"
 #include "runtime/testing_temp_dir.h"
+#include "storage/file_properties.h"
 #include "storage/fwf/fwf_driver.h"
 #include "storage/statements.h"
+#include "ui/event_codes.h"
 
 namespace ordilan::testing {
 namespace {
@@ -120,4 +125,55 @@ TEST_F(ManagersOnFwfTest, CascadeDeleteRemovesChildrenInOneTransaction) {
 }
 
 }  // namespace
+TEST_F(ManagersOnFwfTest, BuildEventsRunWhenTheMainWindowTakesTheirMessage) {
+  ASSERT_EQ(parent_.Open(), kLevelBenign);
+  AddParent(1, "alpha");
+  AddParent(2, "beta");
+  const WindowId window = runtime_.OpenDefinition(WindowDefinition{.title = "Main"});
+  {
+    BuildEventRelay relay(runtime_, window);
+    SetProperty(parent_file_, kPropBuildByEvents, "1");
+    ASSERT_EQ(ErrorCode(), 0);
+    Build(parent_file_.keys[1]);
+    EXPECT_EQ(ErrorCode(), 0);
+    EXPECT_EQ(relay.Pending(), 1u);
+    EXPECT_EQ(GetProperty(parent_file_, kPropBuildPending), "1");
+
+    runtime_.QueueCloseWindow();
+    std::vector<int> delivered;
+    for (Event e = runtime_.Accept(window); e.code != kEventNone && e.code != kEventCloseWindow;
+         e = runtime_.Accept(window)) {
+      delivered.push_back(e.code);
+    }
+    EXPECT_EQ(relay.Pending(), 0u);
+    EXPECT_EQ(GetProperty(parent_file_, kPropBuildPending), "0");
+    EXPECT_EQ(std::ranges::count(delivered, static_cast<int>(kBuildEventMessage)), 0)
+        << "the relay answers the message; the window's own loop never sees it";
+
+    // A build asked for while the window is gone runs at once.
+    runtime_.CloseWindow(window);
+    Build(parent_file_.keys[1]);
+    EXPECT_EQ(ErrorCode(), 0);
+    EXPECT_EQ(relay.Pending(), 0u);
+    EXPECT_EQ(GetProperty(parent_file_, kPropBuildPending), "0");
+  }
+  EXPECT_FALSE(HasBuildEventPoster());
+  parent_.Close();
+}
+
+TEST_F(ManagersOnFwfTest, ARelayRemovedBeforeItsMessageArrivesStillBuilds) {
+  ASSERT_EQ(parent_.Open(), kLevelBenign);
+  AddParent(1, "alpha");
+  const WindowId window = runtime_.OpenDefinition(WindowDefinition{.title = "Main"});
+  SetProperty(parent_file_, kPropBuildByEvents, "1");
+  {
+    BuildEventRelay relay(runtime_, window);
+    Pack(parent_file_);
+    EXPECT_EQ(GetProperty(parent_file_, kPropBuildPending), "1");
+  }
+  EXPECT_EQ(GetProperty(parent_file_, kPropBuildPending), "0");
+  runtime_.CloseWindow(window);
+  parent_.Close();
+}
+
 }  // namespace ordilan::testing
