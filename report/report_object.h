@@ -111,7 +111,6 @@ class ReportObject {
   int pages_produced_ = 0;
   std::optional<Page> page_;  // the page being built
   int details_on_page_ = 0;
-  int current_y_ = 0;  // top of the next row
   int row_top_ = 0;    // the current row (for bands printed alongside)
   int row_right_ = 0;
   int row_height_ = 0;
