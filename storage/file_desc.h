@@ -31,8 +31,7 @@ enum KeyAttribute : std::uint32_t {
   kKeyOpt = 0x2,       // records whose key fields are all blank/zero are left out
   kKeyNoCase = 0x4,    // string components compare without regard to case
   kKeyPrimary = 0x10,  // the file's primary key
-  kKeyDynamic =
-      0x40,  // a dynamic index: not kept in the file, built on demand into a private store
+  kKeyDynamic = 0x40,  // not kept in the file: built on demand into a private store
   kKeyIndex = 0x4000,  // declared INDEX (built on demand) rather than KEY
 };
 
