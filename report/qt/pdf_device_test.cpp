@@ -4,8 +4,9 @@
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <cctype>
 #include <filesystem>
-#include <regex>
+#include <string>
 
 #include "report/qt/printer_device.h"
 #include "report/qt/testing_sample_report.h"
@@ -17,6 +18,21 @@ namespace {
 
 using ordilan::testing::ReadWholeFile;
 using ordilan::testing::TempDir;
+
+// "Page", one or more blanks, then `number` standing alone (not the start of a longer number).
+bool ShowsPageNumber(const std::string& text, int number) {
+  const std::string digits = std::to_string(number);
+  for (std::size_t at = text.find("Page"); at != std::string::npos;
+       at = text.find("Page", at + 1)) {
+    std::size_t pos = at + 4;
+    if (pos >= text.size() || text[pos] != ' ') continue;
+    while (pos < text.size() && text[pos] == ' ') ++pos;
+    if (text.compare(pos, digits.size(), digits) != 0) continue;
+    const std::size_t after = pos + digits.size();
+    if (after == text.size() || !std::isdigit(static_cast<unsigned char>(text[after]))) return true;
+  }
+  return false;
+}
 
 // Prints `records` detail lines (16 fit on a page) through `device`; the report's Close result.
 int PrintSample(PageDevice& device, int records) {
@@ -98,8 +114,9 @@ TEST(PdfPageDeviceTest, RendersPagesWithTextAndResolvedFonts) {
   EXPECT_EQ(pages[0].find("Company 17"), std::string::npos);
   EXPECT_NE(pages[1].find("Company 17"), std::string::npos);
   EXPECT_NE(pages[1].find("Company 20"), std::string::npos);
-  EXPECT_TRUE(std::regex_search(pages[0], std::regex("Page +1\\b"))) << pages[0];
-  EXPECT_TRUE(std::regex_search(pages[1], std::regex("Page +2\\b"))) << pages[1];
+  EXPECT_TRUE(ShowsPageNumber(pages[0], 1)) << pages[0];
+  EXPECT_TRUE(ShowsPageNumber(pages[1], 2)) << pages[1];
+  EXPECT_FALSE(ShowsPageNumber(pages[0], 2)) << pages[0];
 }
 
 // Fails the replacement at one step.
