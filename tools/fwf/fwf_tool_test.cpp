@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -87,7 +88,8 @@ class FwfToolTest : public ::testing::Test {
 };
 
 TEST_F(FwfToolTest, ReadersRunBesideABatchedImportWithoutASingleFailure) {
-  WriteWholeFile(Path("big.csv"), Csv(5000));
+  Import(50);
+  WriteWholeFile(Path("big.csv"), Csv(5000, 50));
   const pid_t import = Start({"import", "data", "big.csv", "--batch", "50"}, "import");
   ASSERT_GT(import, 0);
   const std::vector<std::vector<std::string>> readers = {
@@ -98,9 +100,6 @@ TEST_F(FwfToolTest, ReadersRunBesideABatchedImportWithoutASingleFailure) {
     importing = waitpid(import, nullptr, WNOHANG) == 0;
     const auto& args = readers[runs % readers.size()];
     const ToolRun run = Tool(args, "reader");
-    // Before the import's first commit there may be no file or no table yet.
-    if (run.code != 0 && runs == 0 && !std::filesystem::exists(Path("data.FWF"))) continue;
-    if (run.code != 0 && run.err.find("no table") != std::string::npos) continue;
     ASSERT_EQ(run.code, 0) << args[0] << " run " << runs << ":\n[" << run.out << "][" << run.err << "]";
   }
   EXPECT_GE(runs, 2);
@@ -109,8 +108,9 @@ TEST_F(FwfToolTest, ReadersRunBesideABatchedImportWithoutASingleFailure) {
   EXPECT_NE(check.out.find("consistent"), std::string::npos);
   const ToolRun exported = Tool({"export", "data", "all.csv"});
   ASSERT_EQ(exported.code, 0) << exported.err;
-  EXPECT_EQ(ReadWholeFile(Path("all.csv")).size(), ReadWholeFile(Path("big.csv")).size() +
-                                                       5001);  // CRLF line ends
+  const std::string all = ReadWholeFile(Path("all.csv"));
+  EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 1 + 50 + 5000);
+  EXPECT_NE(all.find("\r\nCompany 5049,"), std::string::npos);
 }
 
 TEST_F(FwfToolTest, ASecondWriterWaitsForTheFirstsTransaction) {
