@@ -1,0 +1,148 @@
+#include "app/main_window.h"
+
+#include <memory>
+
+#include "app/data_dictionary.h"
+#include "app/globals.h"
+#include "app/update_form.h"
+#include "app/window_definitions.h"
+#include "framework/window/toolbar_manager.h"
+#include "framework/window/window_manager.h"
+#include "runtime/decimal.h"
+#include "runtime/queue.h"
+
+namespace ordilan {
+namespace {
+
+constexpr const char* kProcedureName = "Newscreen";
+constexpr std::size_t kViewPositionSize = 1024;
+
+// One list row: the six fields in column order, MARK and VIEWPOSITION (1175 bytes).
+RecordLayout ListQueueLayout() {
+  RecordLayout layout;
+  std::size_t offset = 0;
+  auto add = [&](TypeCode type, std::size_t size, const char* name, const char* picture) {
+    FieldDesc field;
+    field.type = type;
+    field.offset = offset;
+    field.size = size;
+    field.name = name;
+    field.picture = picture;
+    layout.fields.push_back(field);
+    offset += size;
+  };
+  add(TypeCode::kString, 20, "DAT:COMPANY", "@s20");
+  add(TypeCode::kString, 20, "DAT:RATES", "@s20");
+  add(TypeCode::kString, 20, "DAT:USERID", "@s20");
+  add(TypeCode::kString, 20, "DAT:PASSWORD", "@s20");
+  add(TypeCode::kString, 20, "DAT:RECEIVEDCHECK", "@s20");
+  add(TypeCode::kString, 50, "DAT:REFURL", "@s50");
+  add(TypeCode::kByte, 1, "MARK", "");
+  add(TypeCode::kString, kViewPositionSize, "VIEWPOSITION", "");
+  layout.size = offset;
+  return layout;
+}
+
+std::int32_t Share(const char* fraction, int size) {
+  return static_cast<std::int32_t>(
+      Decimal::FromText(fraction).Multiply(Decimal::FromInt64(size)).ToInt64());
+}
+
+class MainWindow : public WindowManager {
+ public:
+  explicit MainWindow(WindowRuntime& runtime)
+      : WindowManager(runtime), list_queue_(ListQueueLayout()) {}
+
+  Level Init() override {
+    AppErrors.MarkProcedure(kProcedureName);
+    REQUEST = CallRequest;
+    if (const Level level = WindowManager::Init(); level != kLevelBenign) return level;
+    FIRSTFIELD = kMainSkin;
+    VCRREQUEST = &ToolbarRequest;
+    ERRORS = &AppErrors;
+    AddToolbar(toolbar_);
+    CallRequest = kRequestNone;
+    CallResponse = kResponseNone;
+    AddButton(kMainExit, kResponseCancelled);
+    file_opened_ = DataRelations.Open() == kLevelBenign;
+    SetWindow(Runtime().OpenWindow(kMainModule, kMainWindowName,
+                                   WindowBindings().BindList(kMainList, &list_queue_)));
+    if (Window() == 0) return kLevelFatal;
+    OPENED = 1;
+    // Hidden until ShapeWindow has cut it to its outline.
+    Runtime().SetWindowHidden(Window(), true);
+    RegisterAlerts();
+    return kLevelBenign;
+  }
+
+  // ShapeWindow.
+  void OnOpened() override {
+    WindowRuntime& runtime = Runtime();
+    runtime.SetPixelUnits(Window(), true);
+    runtime.SetSurfaceMouseEvents(Window(), kSurfaceLeftDown);
+    const Place client = runtime.WindowPlace(Window());
+    runtime.SetWindowShape(Window(), MainWindowOutline(client.width, client.height));
+    runtime.SetTitle(Window(), kMainWindowTitle);
+    runtime.SetPixelUnits(Window(), false);
+    WindowManager::OnOpened();
+    runtime.SetWindowHidden(Window(), false);
+  }
+
+  Level OnWindowEvent() override {
+    const Level level = WindowManager::OnWindowEvent();
+    if (CurrentEvent().code == kSurfaceLeftDown) Runtime().StartWindowDrag(Window());
+    return level;
+  }
+
+  Level OnAccepted() override {
+    const Level level = WindowManager::OnAccepted();
+    // "&Insert" (12) is left to the browse list, which asks CallProcedure on this thread.
+    return level;
+  }
+
+  std::uint8_t CallProcedure(std::uint16_t, std::uint8_t request) override {
+    CallRequest = request;
+    (void)UpdateData();
+    return CallResponse;
+  }
+
+  Level Kill() override {
+    if (const Level level = WindowManager::Kill(); level != kLevelBenign) return level;
+    if (file_opened_) (void)DataRelations.Close();
+    file_opened_ = false;
+    AppErrors.MarkProcedure();
+    return kLevelBenign;
+  }
+
+ private:
+  Queue list_queue_;
+  ToolbarManager toolbar_;
+  bool file_opened_ = false;
+};
+
+}  // namespace
+
+std::vector<Point> MainWindowOutline(int width, int height) {
+  return {{0, 0},
+          {Share("0.08", width), 0},
+          {Share("0.09", width), Share("0.1", height)},
+          {width, Share("0.1", height)},
+          {width, height},
+          {Share("0.02", width), height},
+          {Share("0.01", width), Share("0.9", height)},
+          {0, Share("0.9", height)}};
+}
+
+std::uint8_t Newscreen() {
+  WindowRuntime& runtime = *ProgramRuntime();
+  WindowId window = 0;
+  {
+    MainWindow manager(runtime);
+    CallResponse = manager.Run();
+    window = manager.Window();
+  }
+  if (window != 0) runtime.CloseWindow(window);
+  return CallResponse;
+}
+
+}  // namespace ordilan
