@@ -181,7 +181,9 @@ std::pair<std::string, std::string> QueryByExample::SplitEntry(std::string_view 
     ++length;
   }
   if (length == 0) {
-    // "NOT =" is written as "<>"; anything else unknown stays as typed, for Check to name.
+    // A blank stays blank (the row may be empty); "NOT =" is written as "<>"; anything unknown
+    // stays as typed, for Check to name.
+    if (IsBlank(op)) return {std::string(), std::string(entry)};
     return {chosen.empty() ? Cut(op, kOperatorLimit) : chosen, std::string(entry)};
   }
   std::string_view value = typed.substr(length);

@@ -148,7 +148,8 @@ class QueryByExample {
  private:
   // Shows a box of the query's own (the form's refusals, a damaged saved query).
   void Tell(std::string_view caption, std::string_view text) const;
-  void RememberRecent(std::string_view name);
+  // Puts `name` first in the recent list; a restore keeps the spelling it was saved with.
+  void RememberRecent(std::string_view name, bool keep_listed_spelling);
   friend class QueryForm;
 
   std::vector<QueryColumn> columns_;

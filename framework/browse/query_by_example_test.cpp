@@ -24,7 +24,8 @@ TEST(QuerySplitEntry, SeparatesATypedOperatorFromTheValue) {
       {"NOT =", "abc", "<>", "abc"},
       {"not=", "abc", "<>", "abc"},
       {"=", "abc", "=", "abc"},
-      {"", "abc", "=", "abc"},
+      {"", "abc", "", "abc"},  // a blank operator means "=" when the filter is built
+      {"  ", "", "", ""},
       {"", "~", "~", ""},
       {"", "=====================x", "====================", "=x"},  // at most 20 characters
       {"Like", "abc", "Like", "abc"},                                // kept for the check to name

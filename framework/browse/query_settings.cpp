@@ -10,9 +10,9 @@
 // recent first. Each saved query is also registered as the sector "Query" $ N $$ "QBE".
 //
 // Escaping: "%", ",", both quote characters, control characters and a blank at either end of a
-// part are written as "%" and two hexadecimal digits. Reading takes "%" followed by two
-// hexadecimal digits as the character and any other "%" as itself, so a hand-edited value without
-// escapes reads as typed.
+// part are written as "%" and two hexadecimal digits. Reading drops raw blanks around each part,
+// then takes "%" followed by two hexadecimal digits as the character and any other "%" as itself,
+// so a hand-edited line without escapes reads as typed.
 #include <algorithm>
 #include <charconv>
 
@@ -129,11 +129,17 @@ std::vector<std::string> QueryByExample::RecentQueries() const {
   return names;
 }
 
-void QueryByExample::RememberRecent(std::string_view name) {
+void QueryByExample::RememberRecent(std::string_view name, bool keep_listed_spelling) {
   if (settings_ == nullptr) return;
   std::vector<std::string> names = RecentQueries();
-  std::erase_if(names, [&](const std::string& n) { return SameName(n, name); });
-  names.insert(names.begin(), std::string(name));
+  std::string spelling(name);
+  auto listed = std::find_if(names.begin(), names.end(),
+                             [&](const std::string& n) { return SameName(n, name); });
+  if (listed != names.end()) {
+    if (keep_listed_spelling) spelling = *listed;
+    names.erase(listed);
+  }
+  names.insert(names.begin(), spelling);
   if (names.size() > kRecentLimit) names.resize(kRecentLimit);
   (void)settings_->WriteList(kSection, kRecentKey, names);
 }
@@ -158,7 +164,7 @@ bool QueryByExample::SaveQuery(std::string_view name) {
       written && settings_->WriteValue(kSection, CountKey(query), std::to_string(elements.size()));
   if (!written) return false;
   settings_->AddSector(std::string(kSection) + "$" + query + "$$QBE");
-  RememberRecent(query);
+  RememberRecent(query, false);
   return true;
 }
 
@@ -191,7 +197,11 @@ bool QueryByExample::RestoreQuery(std::string_view name) {
       damaged.push_back("line " + std::to_string(i));
       continue;
     }
-    const std::string saved = Unescaped(line.substr(0, first)).substr(0, kNameLimit);
+    // Blanks that matter were written escaped; raw ones around a part come from hand editing.
+    auto part = [&](std::size_t from, std::size_t to) {
+      return Unescaped(TrimmedName(std::string_view(line).substr(from, to - from)));
+    };
+    const std::string saved = part(0, first).substr(0, kNameLimit);
     const std::string key = Upper(saved);
     auto match = std::find_if(restored.begin(), restored.end(),
                               [&](const QueryColumn& c) { return Upper(c.NAME) == key; });
@@ -208,9 +218,8 @@ bool QueryByExample::RestoreQuery(std::string_view name) {
       continue;
     }
     QueryColumn candidate = *match;
-    candidate.OPERATOR =
-        Unescaped(line.substr(first + 1, second - first - 1)).substr(0, kOperatorLimit);
-    candidate.VALUE = Unescaped(line.substr(second + 1)).substr(0, kValueLimit);
+    candidate.OPERATOR = part(first + 1, second).substr(0, kOperatorLimit);
+    candidate.VALUE = part(second + 1, line.size()).substr(0, kValueLimit);
     std::string condition;
     if (Condition(candidate, condition) != QueryProblemKind::kNone) {
       damaged.push_back(candidate.TITLE.empty() ? candidate.NAME : candidate.TITLE);
@@ -227,7 +236,7 @@ bool QueryByExample::RestoreQuery(std::string_view name) {
   }
   columns_ = std::move(restored);
   suspended_ = false;
-  RememberRecent(query);
+  RememberRecent(query, true);
   return true;
 }
 
