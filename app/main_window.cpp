@@ -6,6 +6,7 @@
 #include "app/globals.h"
 #include "app/update_form.h"
 #include "app/window_definitions.h"
+#include "framework/browse/browse_manager.h"
 #include "framework/window/toolbar_manager.h"
 #include "framework/window/window_manager.h"
 #include "runtime/decimal.h"
@@ -16,6 +17,29 @@ namespace {
 
 constexpr const char* kProcedureName = "Newscreen";
 constexpr std::size_t kViewPositionSize = 1024;
+constexpr std::size_t kViewPositionField = 8;  // 1-based in the list queue
+constexpr std::uint16_t kUpdateProcedure = 1;
+
+// The list's columns: list queue field (1-based) and the record field it shows.
+struct Column {
+  std::size_t list_field;
+  int record_field;
+};
+constexpr Column kColumns[] = {
+    {1, kDatCompany},  {2, kDatRates},         {3, kDatUserId},
+    {4, kDatPassword}, {5, kDatReceivedCheck}, {6, kDatRefUrl},
+};
+
+// The VIEW over `data`, projecting the fields in column order.
+ViewDesc ListView() {
+  ViewDesc view;
+  view.label = "Newscreen:View";
+  view.primary = &DataDeclaration();
+  for (const Column& column : kColumns) {
+    view.project.push_back({&DataDeclaration(), column.record_field});
+  }
+  return view;
+}
 
 // One list row: the six fields in column order, MARK and VIEWPOSITION (1175 bytes).
 RecordLayout ListQueueLayout() {
@@ -51,7 +75,7 @@ std::int32_t Share(const char* fraction, int size) {
 class MainWindow : public WindowManager {
  public:
   explicit MainWindow(WindowRuntime& runtime)
-      : WindowManager(runtime), list_queue_(ListQueueLayout()) {}
+      : WindowManager(runtime), list_queue_(ListQueueLayout()), view_(ListView()) {}
 
   Level Init() override {
     AppErrors.MarkProcedure(kProcedureName);
@@ -65,12 +89,24 @@ class MainWindow : public WindowManager {
     CallResponse = kResponseNone;
     AddButton(kMainExit, kResponseCancelled);
     file_opened_ = DataRelations.Open() == kLevelBenign;
+    (void)browse_.Init(kMainList, list_queue_, kViewPositionField, view_, DataRelations, *this);
     SetWindow(Runtime().OpenWindow(kMainModule, kMainWindowName,
                                    WindowBindings().BindList(kMainList, &list_queue_)));
     if (Window() == 0) return kLevelFatal;
     OPENED = 1;
     // Hidden until ShapeWindow has cut it to its outline.
     Runtime().SetWindowHidden(Window(), true);
+    // One sort order without a key or step: rows come in the file's record order.
+    browse_.AddOrdering(nullptr, nullptr);
+    for (const Column& column : kColumns) {
+      browse_.RegisterColumn(column.list_field, DataDeclaration().FieldValue(column.record_field));
+    }
+    browse_.INSERTCONTROL = kMainInsert;
+    browse_.CHANGECONTROL = kMainChange;
+    browse_.DELETECONTROL = kMainDelete;
+    browse_.ASKPROCEDURE = kUpdateProcedure;
+    browse_target_.BROWSE = &browse_;
+    toolbar_.RegisterTarget(browse_target_, kMainList);
     RegisterAlerts();
     return kLevelBenign;
   }
@@ -116,7 +152,10 @@ class MainWindow : public WindowManager {
 
  private:
   Queue list_queue_;
+  ViewDesc view_;
+  BrowseManager browse_;
   ToolbarManager toolbar_;
+  BrowseToolbarTarget browse_target_;
   bool file_opened_ = false;
 };
 
