@@ -1,0 +1,162 @@
+#include "app/main_window.h"
+
+#include <memory>
+
+#include "app/data_dictionary.h"
+#include "app/globals.h"
+#include "app/procedure_window.h"
+#include "app/update_form.h"
+#include "app/window_definitions.h"
+#include "framework/browse/browse_manager.h"
+#include "framework/window/toolbar_manager.h"
+#include "runtime/decimal.h"
+#include "runtime/queue.h"
+
+namespace ordilan {
+namespace {
+
+constexpr const char* kProcedureName = "Newscreen";
+constexpr std::size_t kViewPositionSize = 1024;
+constexpr std::size_t kViewPositionField = 8;  // 1-based in the list queue
+constexpr std::uint16_t kUpdateProcedure = 1;
+
+// The list's columns: list queue field (1-based) and the record field it shows.
+struct Column {
+  std::size_t list_field;
+  int record_field;
+};
+constexpr Column kColumns[] = {
+    {1, kDatCompany},  {2, kDatRates},         {3, kDatUserId},
+    {4, kDatPassword}, {5, kDatReceivedCheck}, {6, kDatRefUrl},
+};
+
+// The VIEW over `data`, projecting the fields in column order.
+ViewDesc ListView() {
+  ViewDesc view;
+  view.label = "Newscreen:View";
+  view.primary = &DataDeclaration();
+  for (const Column& column : kColumns) {
+    view.project.push_back({&DataDeclaration(), column.record_field});
+  }
+  return view;
+}
+
+// One list row: the six fields in column order, MARK and VIEWPOSITION (1175 bytes).
+RecordLayout ListQueueLayout() {
+  RecordLayout layout;
+  std::size_t offset = 0;
+  auto add = [&](TypeCode type, std::size_t size, const char* name, const char* picture) {
+    FieldDesc field;
+    field.type = type;
+    field.offset = offset;
+    field.size = size;
+    field.name = name;
+    field.picture = picture;
+    layout.fields.push_back(field);
+    offset += size;
+  };
+  add(TypeCode::kString, 20, "DAT:COMPANY", "@s20");
+  add(TypeCode::kString, 20, "DAT:RATES", "@s20");
+  add(TypeCode::kString, 20, "DAT:USERID", "@s20");
+  add(TypeCode::kString, 20, "DAT:PASSWORD", "@s20");
+  add(TypeCode::kString, 20, "DAT:RECEIVEDCHECK", "@s20");
+  add(TypeCode::kString, 50, "DAT:REFURL", "@s50");
+  add(TypeCode::kByte, 1, "MARK", "");
+  add(TypeCode::kString, kViewPositionSize, "VIEWPOSITION", "");
+  layout.size = offset;
+  return layout;
+}
+
+std::int32_t Share(const char* fraction, int size) {
+  return static_cast<std::int32_t>(
+      Decimal::FromText(fraction).Multiply(Decimal::FromInt64(size)).ToInt64());
+}
+
+class MainWindow : public ProcedureWindow {
+ public:
+  explicit MainWindow(WindowRuntime& runtime)
+      : ProcedureWindow(runtime), list_queue_(ListQueueLayout()), view_(ListView()) {}
+
+  Level Init() override {
+    if (const Level level = BeginInit(kProcedureName, toolbar_); level != kLevelBenign) {
+      return level;
+    }
+    AddButton(kMainExit, kResponseCancelled);
+    (void)OpenData();
+    (void)browse_.Init(kMainList, list_queue_, kViewPositionField, view_, DataRelations, *this);
+    SetWindow(Runtime().OpenWindow(kMainModule, kMainWindowName,
+                                   WindowBindings().BindList(kMainList, &list_queue_)));
+    if (Window() == 0) return kLevelFatal;
+    OPENED = 1;
+    // Hidden until ShapeWindow has cut it to its outline.
+    Runtime().SetWindowHidden(Window(), true);
+    // One sort order without a key or step: rows come in the file's record order.
+    browse_.AddOrdering(nullptr, nullptr);
+    for (const Column& column : kColumns) {
+      browse_.RegisterColumn(column.list_field, DataDeclaration().FieldValue(column.record_field));
+    }
+    browse_.INSERTCONTROL = kMainInsert;
+    browse_.CHANGECONTROL = kMainChange;
+    browse_.DELETECONTROL = kMainDelete;
+    browse_.ASKPROCEDURE = kUpdateProcedure;
+    browse_target_.BROWSE = &browse_;
+    toolbar_.RegisterTarget(browse_target_, kMainList);
+    RegisterAlerts();
+    return kLevelBenign;
+  }
+
+  // ShapeWindow.
+  void OnOpened() override {
+    WindowRuntime& runtime = Runtime();
+    runtime.SetPixelUnits(Window(), true);
+    runtime.SetSurfaceMouseEvents(Window(), kSurfaceLeftDown);
+    const Place client = runtime.WindowPlace(Window());
+    runtime.SetWindowShape(Window(), MainWindowOutline(client.width, client.height));
+    runtime.SetTitle(Window(), kMainWindowTitle);
+    runtime.SetPixelUnits(Window(), false);
+    WindowManager::OnOpened();
+    runtime.SetWindowHidden(Window(), false);
+  }
+
+  Level OnWindowEvent() override {
+    const Level level = WindowManager::OnWindowEvent();
+    if (CurrentEvent().code == kSurfaceLeftDown) Runtime().StartWindowDrag(Window());
+    return level;
+  }
+
+  Level OnAccepted() override {
+    const Level level = WindowManager::OnAccepted();
+    // "&Insert" (12) is left to the browse list, which asks CallProcedure on this thread.
+    return level;
+  }
+
+  std::uint8_t CallProcedure(std::uint16_t, std::uint8_t request) override {
+    CallRequest = request;
+    (void)UpdateData();
+    return CallResponse;
+  }
+
+ private:
+  Queue list_queue_;
+  ViewDesc view_;
+  BrowseManager browse_;
+  ToolbarManager toolbar_;
+  BrowseToolbarTarget browse_target_;
+};
+
+}  // namespace
+
+std::vector<Point> MainWindowOutline(int width, int height) {
+  return {{0, 0},
+          {Share("0.08", width), 0},
+          {Share("0.09", width), Share("0.1", height)},
+          {width, Share("0.1", height)},
+          {width, height},
+          {Share("0.02", width), height},
+          {Share("0.01", width), Share("0.9", height)},
+          {0, Share("0.9", height)}};
+}
+
+std::uint8_t Newscreen() { return RunWindowProcedure<MainWindow>(); }
+
+}  // namespace ordilan

@@ -1,0 +1,30 @@
+#pragma once
+// Runs the built program as a user or a test harness would: in a given working directory, with
+// given arguments and environment changes, its standard output and error caught in files.
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ordilan::testing {
+
+struct ProgramResult {
+  int exit_code = -1;  // -1: it did not end normally (a signal)
+  std::string out;
+  std::string err;
+};
+
+struct EnvironmentChange {
+  std::string name;
+  const char* value = nullptr;  // nullptr removes the variable
+};
+
+// Runs the program built with the tests (ORDILAN_PROGRAM) in `directory`.
+ProgramResult RunProgramIn(const std::string& directory, const std::vector<std::string>& arguments,
+                           const std::vector<EnvironmentChange>& environment = {});
+
+// Writes `script` to `directory`/`name` and runs `ordilan --script` on it (plus `extra`).
+ProgramResult RunScriptIn(const std::string& directory, const std::string& script,
+                          const std::vector<std::string>& extra = {},
+                          const std::string& name = "script.txt");
+
+}  // namespace ordilan::testing

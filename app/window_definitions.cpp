@@ -1,0 +1,227 @@
+#include "app/window_definitions.h"
+
+#include <string>
+#include <utility>
+
+#include "app/assets.h"
+#include "app/data_dictionary.h"
+#include "app/data_fields.h"
+
+namespace ordilan {
+namespace {
+
+// Our own pictures and labels.
+constexpr const char* kSkinPicture = "skin.png";
+constexpr const char* kFormSkinPicture = "form-skin.png";
+constexpr const char* kLowerLogoPicture = "logo-badge.png";
+constexpr const char* kUpperLogoPicture = "logo-q.png";
+constexpr const char* kReportLogoPicture = "report-logo.png";
+constexpr const char* kWebSiteLabel = "www.quessel.example";
+constexpr const char* kSignatureLabel = "by Quessel";
+
+ControlDefinition Control(int number, ControlType type, std::string text, Place place,
+                          FontSpec font = {}) {
+  ControlDefinition control;
+  control.number = number;
+  control.type = type;
+  control.text = std::move(text);
+  control.place = place;
+  control.font = std::move(font);
+  return control;
+}
+
+ControlDefinition Picture(int number, const char* picture_file, Place place) {
+  return Control(number, ControlType::kImage, AssetPath(picture_file), place);
+}
+
+ControlDefinition Label(int number, std::string text, Place place, FontSpec font) {
+  ControlDefinition label = Control(number, ControlType::kText, std::move(text), place, font);
+  label.flags |= kControlTransparent;
+  return label;
+}
+
+ControlDefinition Bound(int number, ControlType type, const char* picture, Place place) {
+  ControlDefinition control = Control(number, type, "", place);
+  control.picture = picture;
+  return control;
+}
+
+// The form's entries and prompts lie on its tab; the form was laid out in window coordinates.
+constexpr Place kFormSheetPlace{8, 18, 168, 98};
+
+ControlDefinition OnGeneralTab(ControlDefinition control) {
+  control.parent = kFormGeneralTab;
+  control.place.x -= kFormSheetPlace.x;
+  control.place.y -= kFormSheetPlace.y;
+  return control;
+}
+
+// A report control at its place within its band, in the report's font unless given.
+ControlDefinition ReportText(std::string text, Place place, FontSpec font = {}) {
+  return Control(0, ControlType::kText, std::move(text), place, std::move(font));
+}
+
+ControlDefinition ReportField(int field, const char* picture, Place place) {
+  ControlDefinition control = Bound(0, ControlType::kString, picture, place);
+  control.use = DataFieldRef(field);
+  return control;
+}
+
+}  // namespace
+
+WindowDefinition MainWindowDefinition() {
+  WindowDefinition window;
+  window.module = kMainModule;
+  window.name = kMainWindowName;
+  window.title = kMainWindowTitle;
+  window.place = {0, 0, 234, 164};
+  // Drawn as the skin and cut to its outline when it opens; it has no frame of its own.
+  window.flags = kWindowSystemMenu | kWindowMinimizeBox | kWindowNoFrame | kWindowCentered;
+  window.controls = {
+      Picture(kMainSkin, kSkinPicture, {-2, 0, 235, 164}),
+      Label(kMainTitle, "::Quessel organizer::", {18, 6, 169, 14}, {"Courier New", 12, kFontBold}),
+      Label(kMainVersion, "ver.2.0", {176, 12, 22, 9}, {"Arial", 7}),
+      Label(kMainWebSite, kWebSiteLabel, {69, 17, 74, 9}, {"Arial", 7}),
+      Label(kMainSignature, kSignatureLabel, {7, 40, 49, 10}, {"Arial Black", 7}),
+      Control(kMainListPanel, ControlType::kPanel, "", {56, 25, 175, 112}),
+      Control(kMainExit, ControlType::kButton, "Exit", {214, 138, 20, 26}),
+      Control(kMainList, ControlType::kList, "Browsing Records", {59, 32, 169, 100},
+              {"Courier New", 8}),
+      Picture(kMainLogoLower, kLowerLogoPicture, {0, 117, 55, 26}),
+      Picture(kMainLogoUpper, kUpperLogoPicture, {6, 74, 45, 36}),
+      Control(kMainButtonPanel, ControlType::kPanel, "", {80, 138, 134, 21}),
+      Control(kMainInsert, ControlType::kButton, "&Insert", {84, 143, 42, 12}),
+      Control(kMainChange, ControlType::kButton, "&Change", {126, 143, 42, 12}),
+      Control(kMainDelete, ControlType::kButton, "&Delete", {168, 143, 42, 12}),
+      Control(kMainPrint, ControlType::kButton, "", {63, 143, 11, 13}),
+  };
+  ControlDefinition* list = window.Control(kMainList);
+  list->list_format = kMainListFormat;
+  // The browse list scrolls its own page of rows; the scroll bar's thumb is its to set.
+  list->flags |= kControlImmediate | kControlVScroll | kControlHScroll;
+  window.Control(kMainPrint)->tip = "Print the report";
+  return window;
+}
+
+WindowDefinition UpdateFormDefinition() {
+  WindowDefinition window;
+  window.module = kFormModule;
+  window.name = kFormWindowName;
+  window.title = "Updatedata";
+  window.font = {"MS Sans Serif", 8};
+  window.place = {0, 0, 209, 131};
+  window.flags = kWindowSystemMenu | kWindowResizable | kWindowModal | kWindowCentered;
+  window.controls = {
+      Picture(kFormSkin, kFormSkinPicture, {-2, 0, 211, 132}),
+      Label(kFormCaption, "Update!", {55, 4, kAutoSize, kAutoSize}, {"Courier New", 10, kFontBold}),
+      Control(kFormSheet, ControlType::kSheet, "", kFormSheetPlace),
+      Control(kFormGeneralTab, ControlType::kTab, "General", {}),
+  };
+  window.Control(kFormGeneralTab)->parent = kFormSheet;
+  struct Row {
+    int prompt;
+    const char* text;
+    Place prompt_place;
+    const char* picture;
+    Place entry_place;
+  };
+  static const Row kRows[] = {
+      {5, "&Company:", {12, 34}, "@s20", {80, 34, 84, 10}},
+      {7, "&Rates:", {12, 46}, "@s20", {80, 46, 84, 10}},
+      {9, "&Userid:", {12, 62}, "@s20", {80, 62, 84, 10}},
+      {11, "&Password:", {12, 74}, "@s20", {80, 74, 84, 10}},
+      {13, "&Check Received:", {12, 88}, "@s20", {80, 89, 84, 10}},
+      {15, "&Ref URL:", {12, 102}, "@s50", {79, 102, 85, 10}},
+  };
+  for (const Row& row : kRows) {
+    ControlDefinition prompt = Control(row.prompt, ControlType::kPrompt, row.text, row.prompt_place);
+    prompt.flags |= kControlTransparent;
+    window.controls.push_back(OnGeneralTab(std::move(prompt)));
+    window.controls.push_back(
+        OnGeneralTab(Bound(row.prompt + 1, ControlType::kEntry, row.picture, row.entry_place)));
+  }
+  ControlDefinition ok = Control(kFormOk, ControlType::kButton, "OK", {177, 26, 32, 31});
+  ok.flags |= kControlDefault;
+  ControlDefinition cancel =
+      Control(kFormCancel, ControlType::kButton, "Cancel", {175, 56, 33, 30});
+  cancel.flags |= kControlStandardCancel;
+  window.controls.push_back(std::move(ok));
+  window.controls.push_back(std::move(cancel));
+  return window;
+}
+
+WindowDefinition ProgressWindowDefinition() {
+  WindowDefinition window;
+  window.module = kReportModule;
+  window.name = kProgressWindowName;
+  window.title = "Progress...";
+  window.font = {"MS Sans Serif", 8};
+  window.place = {0, 0, 142, 59};
+  window.flags = kWindowSystemMenu | kWindowModal | kWindowCentered | kWindowTimerAtOpen;
+  window.timer = 1;
+  window.controls = {
+      Control(kProgressBar, ControlType::kProgress, "", {15, 15, 111, 12}),
+      Control(kProgressUserText, ControlType::kText, "", {0, 3, 141, 10}),
+      Control(kProgressPercentText, ControlType::kText, "", {0, 30, 141, 10}),
+      Control(kProgressCancel, ControlType::kButton, "Cancel", {45, 42, 50, 15}),
+  };
+  window.Control(kProgressCancel)->flags |= kControlStandardCancel;
+  return window;
+}
+
+ReportDefinition DataReportDefinition() {
+  ReportDefinition report;
+  report.module = kReportModule;
+  report.name = kReportName;
+  report.font = {"Arial", 8};
+  report.detail_area = {1000, 1720, 6000, 7281};
+
+  BandDefinition header;
+  header.kind = BandKind::kHeader;
+  header.place = {1000, 1000, 6000, 719};
+  header.controls = {
+      ReportText("::Quessel Programs::", {21, 21, 6000, 219}, {"Arial", 12, kFontBold}),
+      ReportText("Company", {63, 333, 1400, 170}),
+      ReportText("Rates", {1550, 310, 1400, 170}),
+      ReportText("Userid", {3050, 310, 1400, 170}),
+      ReportText("Password", {3031, 510, 1400, 170}),
+      ReportText("Check Received", {73, 521, 1400, 170}),
+      ReportText("Ref URL", {4521, 427, 1400, 170}),
+  };
+
+  BandDefinition detail;
+  detail.kind = BandKind::kDetail;
+  detail.number = kReportDetailBand;
+  detail.place = {0, 0, 5990, 448};
+  detail.controls = {
+      ReportField(kDatCompany, "@s20", {52, 63, 1400, 170}),
+      ReportField(kDatRates, "@s20", {1552, 63, 1400, 170}),
+      ReportField(kDatUserId, "@s20", {3052, 63, 1400, 170}),
+      ReportField(kDatPassword, "@s20", {3042, 271, 1400, 170}),
+      ReportField(kDatReceivedCheck, "@s20", {52, 271, 1400, 170}),
+      ReportField(kDatRefUrl, "@s70", {4521, 52, 1400, 170}),
+  };
+
+  BandDefinition footer;
+  footer.kind = BandKind::kFooter;
+  footer.place = {1000, 9000, 6000, 510};
+  ControlDefinition page_number = Bound(0, ControlType::kString, "@pPage <<<#p", {5250, 30, 700, 135});
+  footer.controls = {
+      std::move(page_number),
+      ReportText("::Quessel organizer:: ver.2.0", {2063, 83, kAutoSize, kAutoSize}),
+      Control(0, ControlType::kImage, AssetPath(kReportLogoPicture), {94, 94, kAutoSize, kAutoSize}),
+      ReportText(kWebSiteLabel, {2385, 250, kAutoSize, kAutoSize}),
+  };
+
+  report.bands = {std::move(header), std::move(detail), std::move(footer)};
+  return report;
+}
+
+void RegisterApplicationDefinitions(DefinitionRegistry& registry) {
+  registry.Add(MainWindowDefinition());
+  registry.Add(UpdateFormDefinition());
+  registry.Add(ProgressWindowDefinition());
+  registry.Add(DataReportDefinition());
+}
+
+}  // namespace ordilan
