@@ -3,6 +3,7 @@
 #include <string>
 
 #include "storage/fwf/fwf_driver.h"
+#include "storage/view/view_engine.h"
 
 namespace ordilan {
 namespace {
@@ -34,6 +35,7 @@ struct DataDictionary {
 
   DataDictionary() : history(kDataRecordSize, 0) {
     fwf::TheFwfDriver();  // DRIVER('FWF'): make sure the driver is registered
+    view::TheViewEngine();  // and the engine that serves VIEWs over it
     file.label = "DATA";
     file.prefix = "DAT";
     file.driver_name = "FWF";

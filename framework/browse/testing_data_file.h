@@ -75,6 +75,16 @@ inline void SetDataText(FileDesc& file, int field, std::string_view text) {
   }
 }
 
+// A relation manager that records the quick-scan switches it is asked for.
+class QuickScanRecorder : public RelationManager {
+ public:
+  void SetQuickScan(bool on, int propagate) override {
+    quick_scans.push_back(on);
+    RelationManager::SetQuickScan(on, propagate);
+  }
+  std::vector<bool> quick_scans;
+};
+
 class DataFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -124,7 +134,7 @@ class DataFileTest : public ::testing::Test {
   ErrorManager errors_;
   FileDesc file_;
   FileManager manager_;
-  RelationManager relations_;
+  QuickScanRecorder relations_;
   ViewDesc view_;
 };
 

@@ -127,6 +127,8 @@ StoreOptions OptionsFor(os::FileSystem* fs, const FileDesc& file, const FwfFileN
   options.disposition = disposition;
   options.owner = file.owner;
   options.decide = MakeRecoveryDecision(fs, DirectoryOf(name.path));
+  // Another open may be committing: the header is read under the access lock, never before it.
+  options.header_under_lock = sharing != os::Sharing::kDenyAll;
   return options;
 }
 
@@ -232,7 +234,8 @@ std::int32_t FwfDriver::Serve(OpCode op, FileDesc& file, DriverArgs args, int* e
       if (status.Is(StatusKind::kIo)) return *error = OpenError(status.number()), 0;
       if ((*error = TableRecords::ErrorOf(status)) != 0) return 0;
       if ((*error = TableRecords::ErrorOf(state->LockReader())) != 0) return 0;
-      status = LoadTable(*state->store, name.table, &state->table);
+      status = state->exclusive ? Status::Ok() : state->store->Refresh();
+      if (status.ok()) status = LoadTable(*state->store, name.table, &state->table);
       state->UnlockAccess();
       if (status.Is(StatusKind::kNotFound) && file.HasAttribute(kFileCreate) && !state->read_only) {
         state->store.reset();

@@ -72,7 +72,9 @@ Status PageFile::Size(std::uint64_t* size) {
 Status PageFile::ReadHeaderBytes(std::uint8_t* bytes, bool* empty) {
   std::size_t got = 0;
   FWF_RETURN_IF_ERROR(ReadAt(0, bytes, kHeaderSize, &got));
-  *empty = got < kHeaderSize;
+  *empty = got == 0;
+  // Something that is not a whole header is no FWF file: it is never written over.
+  if (!*empty && got < kHeaderSize) return Status::Of(StatusKind::kNotFwf);
   return Status::Ok();
 }
 

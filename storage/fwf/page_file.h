@@ -39,7 +39,8 @@ class PageFile {
   Status Truncate(std::uint64_t size);
   Status Size(std::uint64_t* size);
 
-  // The header at offset 0; *empty is set when the file is shorter than a header.
+  // The header at offset 0; *empty is set when the file is empty (0 bytes). A file cut inside
+  // the header is kNotFwf.
   Status ReadHeader(FileHeader* header, bool* empty);
   // The header's bytes as stored (unscrambled), not decoded; *empty as for ReadHeader.
   Status ReadHeaderBytes(std::uint8_t* bytes, bool* empty);

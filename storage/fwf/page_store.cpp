@@ -38,6 +38,11 @@ Status PageStore::Open(os::FileSystem* fs, const std::string& path, const StoreO
   if (!io.ok()) return Status::Io(io.error);
   std::unique_ptr<PageStore> opened(
       new PageStore(std::make_unique<PageFile>(std::move(os_file), path, options.owner), options));
+  if (options.header_under_lock) {
+    opened->awaiting_header_ = true;
+    *store = std::move(opened);
+    return Status::Ok();
+  }
   FileHeader on_disk;
   bool empty = false;
   FWF_RETURN_IF_ERROR(opened->Report(opened->ReadHeaderFresh(&on_disk, &empty)));
@@ -355,6 +360,7 @@ Status PageStore::Get(std::string_view header, std::string* record, Finger* fing
 
 Status PageStore::Seek(std::string_view header, SeekMode mode, std::string* record,
                        std::uint16_t* header_length, Finger* finger) {
+  if (awaiting_header_) return Status::Of(StatusKind::kBusy);
   if (root_ == kNoRoot) return Status::Of(StatusKind::kNotFound);
   if (finger == nullptr) finger = &finger_;
   std::uint64_t shape = 0;
@@ -411,6 +417,7 @@ Status PageStore::Seek(std::string_view header, SeekMode mode, std::string* reco
 Status PageStore::Put(std::string_view record, std::uint16_t header_length, PutMode mode,
                       Finger* finger) {
   if (!writable_) return Status::Of(StatusKind::kReadOnly);
+  if (awaiting_header_) return Status::Of(StatusKind::kBusy);
   if (record.size() > kMaxRecordLength || header_length > record.size() || header_length == 0) {
     return Report(Status::Corrupt(kCheckRecordTooLong));
   }
@@ -519,6 +526,7 @@ Status PageStore::SplitRoot(CachedPage* root) {
 
 Status PageStore::Erase(std::string_view header, Finger* finger) {
   if (!writable_) return Status::Of(StatusKind::kReadOnly);
+  if (awaiting_header_) return Status::Of(StatusKind::kBusy);
   if (root_ == kNoRoot) return Status::Of(StatusKind::kNotFound);
   if (finger == nullptr) finger = &finger_;
   std::uint64_t shape = 0;
@@ -570,6 +578,7 @@ Status PageStore::RemoveEmptyLeaf(std::vector<PathStep>& path) {
 
 Status PageStore::IssueNumber(std::uint32_t* number) {
   if (!writable_) return Status::Of(StatusKind::kReadOnly);
+  if (awaiting_header_) return Status::Of(StatusKind::kBusy);
   FWF_RETURN_IF_ERROR(Report(NextIssuedNumber(header_.last_issued_number, number)));
   header_.last_issued_number = *number;
   header_dirty_ = true;
@@ -578,6 +587,7 @@ Status PageStore::IssueNumber(std::uint32_t* number) {
 
 Status PageStore::CheckTree(std::uint64_t* records) {
   *records = 0;
+  if (awaiting_header_) return Status::Of(StatusKind::kBusy);
   if (root_ == kNoRoot) return Status::Ok();
   CachedPage* root = nullptr;
   FWF_RETURN_IF_ERROR(Report(Load(root_, &root)));

@@ -78,6 +78,11 @@ struct StoreOptions {
   std::size_t cache_pages = kDefaultCachePages;  // clean pages kept in memory, at most
   std::size_t cache_bytes = kDefaultCacheBytes;  // and their decoded size, at most
   RecoveryDecision decide;                       // empty: an interrupted commit always stands
+  // The caller shares the file with other opens and reads it only under their access locks: Open
+  // then neither reads nor writes the header (another process may be committing); the caller's
+  // first Refresh, under its lock, reads it, recovers an interrupted commit and gives an empty
+  // file its header.
+  bool header_under_lock = false;
 };
 
 enum class SeekMode {
@@ -123,8 +128,10 @@ class PageStore {
     bool has_low_ = false, has_high_ = false;
   };
 
-  // Opens (or creates, as options.disposition says) the file at `path`. A new or empty file gets
-  // a fresh header, written at once when the store may write. An interrupted commit is recovered.
+  // Opens (or creates, as options.disposition says) the file at `path`. A new or empty (0-byte)
+  // file gets a fresh header, written at once when the store may write; a file shorter than a
+  // header but not empty is kNotFwf and is never written. An interrupted commit is recovered.
+  // With options.header_under_lock all of this waits for the first Refresh.
   static Status Open(os::FileSystem* fs, const std::string& path, const StoreOptions& options,
                      std::unique_ptr<PageStore>* store);
   ~PageStore();
@@ -169,7 +176,7 @@ class PageStore {
 
   // --- sharing ---
   // Re-reads the header: recovers an interrupted commit, drops the cache when another process
-  // committed. kNotFwf when the header lost its magic. With uncommitted changes on a file another
+  // committed. kNotFwf when the header lost its magic or the file is cut inside the header. With uncommitted changes on a file another
   // process changed, the changes are dropped and kBusy is returned.
   Status Refresh();
   os::File* file() { return file_->file(); }
@@ -260,6 +267,7 @@ class PageStore {
   // Refresh need no decoding. Forgotten whenever disk_header_ changes otherwise.
   std::optional<std::array<std::uint8_t, kHeaderSize>> quiet_header_;
   bool header_dirty_ = false;
+  bool awaiting_header_ = false;  // opened with header_under_lock and not refreshed yet
   static constexpr std::int64_t kNoRoot = -1;
   std::int64_t root_ = kNoRoot;  // root page number (temporary until the first commit)
   ZoneMap zones_;

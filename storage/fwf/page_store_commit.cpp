@@ -311,6 +311,12 @@ Status PageStore::Refresh() {
   }
   FileHeader on_disk;
   if (!empty) FWF_RETURN_IF_ERROR(Report(DecodeHeader(bytes, &on_disk)));
+  if (empty && awaiting_header_ && writable_) {
+    // A new file gets its header now, under the caller's lock, before any page lands after it.
+    FWF_RETURN_IF_ERROR(file_->WriteHeader(0, on_disk));
+    FWF_RETURN_IF_ERROR(FlushFile());
+  }
+  awaiting_header_ = false;
   if (on_disk.CommitInFlight()) {
     if (recovered_from_ && *recovered_from_ == on_disk) return Status::Ok();
     const bool had_changes = HasChanges();

@@ -339,13 +339,17 @@ int ResetFromFile(ViewState& state, FileDesc* file) {
     PostViewError(kBadArguments, view);
     return kBadArguments;
   }
-  if (const int error = Prepare(state); error != 0) return error;
+  if (state.CompileError() != 0) return Prepare(state);
+  // The place comes from the buffers as the caller left them: a preparation (after a FLUSH or a
+  // new ORDER) re-reads the row last delivered into them.
   RowMaker maker = MakerFor(state);
   Boundary place{Boundary::Edge::kPlace, maker.KeysOfBuffers(), {}, true};
   if (file == view.primary) {
     place.pointers = {Pointer(*file)};
     ClearError();
   }
+  state.current.reset();
+  if (const int error = Prepare(state); error != 0) return error;
   state.reset_place = std::move(place);
   state.pending = PendingStart::kAtReset;
   state.current.reset();

@@ -175,6 +175,24 @@ TEST_F(ViewEngineTest, SkipGetByPointerAndResetFromTheFile) {
   EXPECT_EQ(NameOf(*people_), "Carl");
 }
 
+TEST_F(ViewEngineTest, ResetToTheFileAfterAFlushStartsAtTheRecordInTheBuffer) {
+  view_.order = "UPPER(PEO:NAME)";
+  Open(view_);
+  Set(view_);
+  Next(view_);
+  Next(view_);
+  ASSERT_EQ(NameOf(*people_), "bea");
+  SetPerson(*people_, "Kurt", "Oslo", 33);  // a record the prepared plan has not seen
+  Add(*people_);
+  ASSERT_EQ(ErrorCode(), 0) << ErrorText();
+  Flush(view_);
+  Reset(view_, *people_);
+  Next(view_);
+  EXPECT_EQ(NameOf(*people_), "Kurt") << "not the row the preparation re-read";
+  Next(view_);
+  EXPECT_EQ(NameOf(*people_), "Mark");
+}
+
 TEST_F(ViewEngineTest, SetWithAnOrderPrefixStartsAtItsValues) {
   view_.order = "UPPER(PEO:NAME)";
   Open(view_);

@@ -8,6 +8,7 @@
 #include "storage/fwf/key_value.h"
 #include "storage/fwf/records.h"
 #include "tools/fwf/commands.h"
+#include "tools/fwf/read_session.h"
 
 namespace ordilan::fwf_tool {
 namespace {
@@ -155,16 +156,12 @@ int Check(const std::string& file, std::ostream& out) {
     out << CorruptionMessage(check) << "\n";
     ++damage;
   });
-  FwfFileName name;
-  std::unique_ptr<PageStore> store;
-  StoreOptions options;
-  options.access = os::Access::kRead;
-  Status status = SplitFileName(file, os::DefaultFileSystem(), &name)
-                      ? PageStore::Open(os::DefaultFileSystem(), name.path, options, &store)
-                      : Status::Io(EINVAL);
+  ReadSession session;
+  Status status = session.Open(file);
+  PageStore* store = status.ok() ? &session.store() : nullptr;
   int problems = 0;
   if (!status.ok()) {
-    out << "cannot open " << file << ": " << status.ToString() << "\n";
+    out << "cannot open " << PathOf(file) << ": " << Explain(status) << "\n";
     problems = 1;
   } else {
     std::uint64_t records = 0;
@@ -174,7 +171,7 @@ int Check(const std::string& file, std::ostream& out) {
       for (const std::string& table : tables) problems += TableChecker(*store, table, out).Run();
     }
     if (problems == 0 && damage == 0) {
-      out << name.path << ": consistent, " << records << " records in " << tables.size()
+      out << session.path() << ": consistent, " << records << " records in " << tables.size()
           << " table(s)\n";
     }
   }

@@ -1,5 +1,10 @@
 #include "tools/fwf/declaration.h"
 
+#include "runtime/error_state.h"
+#include "storage/fwf/fwf_driver.h"
+#include "storage/fwf/fwf_file_state.h"
+#include "storage/statements.h"
+
 namespace ordilan::fwf_tool {
 
 std::unique_ptr<FileDesc> DataDeclaration(const std::string& name) {
@@ -81,6 +86,23 @@ std::unique_ptr<FileDesc> DeclarationOf(const fwf::TableDefinition& definition,
                  key.external_name.value_or(""));
   }
   return file;
+}
+
+std::string DriverError() {
+  std::string text = ErrorText() + " (" + std::to_string(ErrorCode()) + ")";
+  if (ErrorCode() == 5) {
+    text += ": another program may be using the file (waited up to " +
+            std::to_string(fwf::RecoverSeconds()) + " seconds; --wait SECONDS waits longer)";
+  }
+  return text;
+}
+
+bool OpenOrReport(FileDesc& file, std::int32_t mode, std::ostream& err) {
+  fwf::TheFwfDriver();
+  Open(file, mode);
+  if (ErrorCode() == 0) return true;
+  err << "fwf: " << file.name << ": " << DriverError() << "\n";
+  return false;
 }
 
 std::string WithoutPrefix(const std::string& name) {

@@ -12,23 +12,12 @@
 #include "storage/statements.h"
 #include "tools/fwf/commands.h"
 #include "tools/fwf/declaration.h"
+#include "tools/fwf/read_session.h"
 
 namespace ordilan::fwf_tool {
 namespace {
 
 using namespace ordilan::fwf;
-
-std::string PathOf(const std::string& file) {
-  FwfFileName name;
-  if (!SplitFileName(file, os::DefaultFileSystem(), &name)) return file;
-  return name.path;
-}
-
-Status OpenReadOnly(const std::string& file, std::unique_ptr<PageStore>* store) {
-  StoreOptions options;
-  options.access = os::Access::kRead;
-  return PageStore::Open(os::DefaultFileSystem(), PathOf(file), options, store);
-}
 
 std::uint32_t CounterOf(PageStore& store, std::uint32_t table, std::uint8_t selector) {
   std::string record;
@@ -92,21 +81,28 @@ std::string FieldText(const FieldDesc& field, const std::uint8_t* bytes) {
 
 }  // namespace
 
-int Info(const std::string& file, std::ostream& out) {
-  std::unique_ptr<PageStore> store;
-  Status status = OpenReadOnly(file, &store);
+int Info(const std::string& file, std::ostream& out, std::ostream& err) {
+  ReadSession session;
+  Status status = session.Open(file);
   if (!status.ok()) {
-    out << "fwf: cannot open " << PathOf(file) << ": " << status.ToString() << "\n";
+    err << "fwf: cannot open " << PathOf(file) << ": " << Explain(status) << "\n";
     return 1;
   }
+  PageStore* store = &session.store();
   out << PathOf(file) << ": " << store->DataEnd() << " bytes of pages, change count "
       << store->header().change_count << ", last issued number "
       << store->header().last_issued_number << "\n";
   std::vector<std::string> tables;
-  if (!ListTables(*store, "", &tables).ok()) return 1;
+  if (Status listed = ListTables(*store, "", &tables); !listed.ok()) {
+    err << "fwf: cannot list the tables: " << Explain(listed) << "\n";
+    return 1;
+  }
   for (const std::string& name : tables) {
     TableInfo table;
-    if (!LoadTable(*store, name, &table).ok()) return 1;
+    if (Status loaded = LoadTable(*store, name, &table); !loaded.ok()) {
+      err << "fwf: cannot read table " << name << ": " << Explain(loaded) << "\n";
+      return 1;
+    }
     const TableDefinition& definition = table.definition;
     out << "table " << name << " (number " << table.number
         << "): " << CounterOf(*store, table.number, kKindDataRecord) << " records of "
@@ -136,23 +132,30 @@ int Info(const std::string& file, std::ostream& out) {
   return 0;
 }
 
-int Dump(const std::string& file, const std::string& table_name, int key, std::ostream& out) {
-  std::unique_ptr<PageStore> store;
+int Dump(const std::string& file, const std::string& table_name, int key, std::ostream& out,
+         std::ostream& err) {
   TableInfo table;
-  if (!OpenReadOnly(file, &store).ok() || !LoadTable(*store, table_name, &table).ok()) {
-    out << "fwf: no table " << table_name << " in " << PathOf(file) << "\n";
-    return 1;
+  {
+    ReadSession session;
+    Status status = session.Open(file);
+    if (status.ok()) status = LoadTable(session.store(), table_name, &table);
+    if (!status.ok()) {
+      err << "fwf: " << PathOf(file) << ": "
+          << (status.Is(StatusKind::kNotFound) ? "no table " + table_name : Explain(status))
+          << "\n";
+      return 1;
+    }
   }
-  store.reset();
   TheFwfDriver();
   auto desc = DeclarationOf(table.definition, PathOf(file) + "\\!" + table_name);
   Open(*desc, kReadOnly | kDenyNone);
   if (ErrorCode() != 0) {
-    out << "fwf: " << ErrorText() << "\n";
+    err << "fwf: " << DriverError() << "\n";
     return 1;
   }
   if (key < 0 || static_cast<std::size_t>(key) > desc->keys.size()) {
-    out << "fwf: no key " << key << "\n";
+    err << "fwf: no key " << key << "\n";
+    Close(*desc);
     return 1;
   }
   std::vector<std::string> names;
@@ -172,6 +175,7 @@ int Dump(const std::string& file, const std::string& table_name, int key, std::o
     out << CsvLine(values);
   }
   const int end = ErrorCode();
+  if (end != 33) err << "fwf: " << DriverError() << "\n";
   Close(*desc);
   return end == 33 ? 0 : 1;
 }

@@ -22,7 +22,7 @@
 #include "ui/qt/list_control.h"
 #include "ui/qt/message_box.h"
 #include "ui/qt/popup_menu.h"
-#include "ui/qt/text_table_rows.h"
+#include "ui/text_table_rows.h"
 
 namespace ordilan::qt {
 namespace {

@@ -1,0 +1,257 @@
+// The fwf tool run as a separate process, as a user runs it: beside another program writing the
+// file, with careless arguments, and on files that are not FWF files.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "runtime/error_state.h"
+#include "runtime/testing_temp_dir.h"
+#include "storage/fwf/fwf_driver.h"
+#include "storage/fwf/fwf_file_state.h"
+#include "storage/fwf/testing_child_process.h"
+#include "storage/statements.h"
+#include "tools/fwf/declaration.h"
+
+extern char** environ;
+
+namespace ordilan::fwf_tool {
+namespace {
+
+using ordilan::testing::ReadWholeFile;
+using ordilan::testing::WriteWholeFile;
+
+struct ToolRun {
+  int code = -1;
+  std::string out, err;
+};
+
+class FwfToolTest : public ::testing::Test {
+ protected:
+  // Starts the tool with `args`; its output goes to files named after `tag`.
+  pid_t Start(const std::vector<std::string>& args, const std::string& tag) {
+    std::vector<std::string> all = {FWF_TOOL_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : all) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir_.path().c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, dir_.File(tag + ".out").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, dir_.File(tag + ".err").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+  }
+  ToolRun Finish(pid_t pid, const std::string& tag) {
+    ToolRun run;
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid) {
+      run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    run.out = ReadWholeFile(dir_.File(tag + ".out"));
+    run.err = ReadWholeFile(dir_.File(tag + ".err"));
+    return run;
+  }
+  ToolRun Tool(const std::vector<std::string>& args, const std::string& tag = "run") {
+    return Finish(Start(args, tag), tag);
+  }
+
+  // A CSV of `rows` records of the `data` table.
+  std::string Csv(int rows, int from = 0) {
+    std::string text = "COMPANY,RATES,USERID,PASSWORD,REFURL,RECEIVEDCHECK\n";
+    for (int i = from; i < from + rows; ++i) {
+      const std::string n = std::to_string(i);
+      text += "Company " + n + "," + std::to_string(i % 97) + " c,user" + n + ",pw" + n +
+              ",http://example.invalid/" + n + ",No\n";
+    }
+    return text;
+  }
+  void Import(int rows, int from = 0) {
+    WriteWholeFile(dir_.File("in.csv"), Csv(rows, from));
+    const ToolRun run = Tool({"import", "data", "in.csv", "--batch", "100"});
+    ASSERT_EQ(run.code, 0) << run.err;
+  }
+  std::string Path(const std::string& name) const { return dir_.File(name); }
+
+  ordilan::testing::TempDir dir_;
+};
+
+TEST_F(FwfToolTest, ReadersRunBesideABatchedImportWithoutASingleFailure) {
+  Import(50);
+  WriteWholeFile(Path("big.csv"), Csv(5000, 50));
+  const pid_t import = Start({"import", "data", "big.csv", "--batch", "50"}, "import");
+  ASSERT_GT(import, 0);
+  const std::vector<std::vector<std::string>> readers = {
+      {"check", "data"}, {"dump", "data", "--key", "3"}, {"export", "data", "out.csv"},
+      {"info", "data"}};
+  int runs = 0;
+  for (bool importing = true; importing; ++runs) {
+    importing = waitpid(import, nullptr, WNOHANG) == 0;
+    const auto& args = readers[runs % readers.size()];
+    const ToolRun run = Tool(args, "reader");
+    ASSERT_EQ(run.code, 0) << args[0] << " run " << runs << ":\n[" << run.out << "][" << run.err << "]";
+  }
+  EXPECT_GE(runs, 2);
+  const ToolRun check = Tool({"check", "data"});
+  EXPECT_EQ(check.code, 0) << check.out;
+  EXPECT_NE(check.out.find("consistent"), std::string::npos);
+  const ToolRun exported = Tool({"export", "data", "all.csv"});
+  ASSERT_EQ(exported.code, 0) << exported.err;
+  const std::string all = ReadWholeFile(Path("all.csv"));
+  EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 1 + 50 + 5000);
+  EXPECT_NE(all.find("\r\nCompany 5049,"), std::string::npos);
+}
+
+TEST_F(FwfToolTest, ASecondWriterWaitsForTheFirstsTransaction) {
+  Import(10);
+  fwf::TheFwfDriver();
+  auto data = DataDeclaration(Path("data"));
+  Open(*data, kReadWrite | kDenyNone);
+  ASSERT_EQ(ErrorCode(), 0) << ErrorText();
+  FileDesc* files[] = {data.get()};
+  Logout(1, files);
+  Add(*data);  // holds the writer lock until the commit
+  ASSERT_EQ(ErrorCode(), 0) << ErrorText();
+  WriteWholeFile(Path("more.csv"), Csv(5, 100));
+  const pid_t second = Start({"import", "data", "more.csv", "--wait", "60"}, "second");
+  usleep(300 * 1000);  // gives it time to reach the lock; the outcome does not depend on it
+  EXPECT_EQ(waitpid(second, nullptr, WNOHANG), 0) << "finished while the lock was held";
+  Commit();
+  ASSERT_EQ(ErrorCode(), 0) << ErrorText();
+  const ToolRun run = Finish(second, "second");
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(Records(*data), 16);
+  Close(*data);
+}
+
+TEST_F(FwfToolTest, AStoppedReaderMakesAWriterGiveUpWithAClearMessage) {
+  Import(10);
+  fwf::testing::Child reader([&](fwf::testing::Child& self) {
+    fwf::FwfFileState state;
+    fwf::StoreOptions options;
+    options.access = os::Access::kRead;
+    options.header_under_lock = true;
+    if (!fwf::PageStore::Open(os::DefaultFileSystem(), Path("data.FWF"), options, &state.store)
+             .ok() ||
+        !state.LockReader().ok()) {
+      return 1;
+    }
+    self.Ready();
+    raise(SIGSTOP);
+    return 0;
+  });
+  ASSERT_TRUE(reader.AwaitReady());
+  WriteWholeFile(Path("more.csv"), Csv(5, 100));
+  const ToolRun run = Tool({"import", "data", "more.csv", "--wait", "1"});
+  kill(reader.pid(), SIGKILL);
+  reader.Wait();
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("another program"), std::string::npos) << "[" << run.err << "]";
+  EXPECT_NE(run.err.find("0 records committed"), std::string::npos) << run.err;
+  EXPECT_EQ(Tool({"check", "data"}).code, 0);
+}
+
+TEST_F(FwfToolTest, ExportNeverWritesOntoAnFwfFileOrItsSource) {
+  Import(20);
+  const std::string before = ReadWholeFile(Path("data.FWF"));
+  std::filesystem::copy_file(Path("data.FWF"), Path("copy.bin"));
+  const std::vector<std::string> destinations = {"data.FWF", "./data.FWF", "copy.bin", "new.fwf"};
+  for (const std::string& destination : destinations) {
+    const ToolRun run = Tool({"export", "data", destination});
+    EXPECT_EQ(run.code, 1) << destination;
+    EXPECT_NE(run.err.find("never"), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(ReadWholeFile(Path("data.FWF")), before);
+  EXPECT_EQ(ReadWholeFile(Path("copy.bin")), before);
+  EXPECT_FALSE(std::filesystem::exists(Path("new.fwf")));
+  EXPECT_EQ(Tool({"check", "data"}).code, 0);
+}
+
+TEST_F(FwfToolTest, AFailedExportLeavesTheDestinationAsItWas) {
+  WriteWholeFile(Path("out.csv"), "precious\n");
+  WriteWholeFile(Path("text.FWF"), std::string(600, 'x'));
+  for (const std::string source : {"missing", "text"}) {
+    const ToolRun run = Tool({"export", source, "out.csv"});
+    EXPECT_EQ(run.code, 1) << source;
+    EXPECT_EQ(ReadWholeFile(Path("out.csv")), "precious\n");
+  }
+  Import(3);
+  ASSERT_EQ(Tool({"export", "data", "out.csv"}).code, 0);
+  EXPECT_EQ(ReadWholeFile(Path("out.csv")).substr(0, 8), "COMPANY,");
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+    EXPECT_EQ(entry.path().filename().string().find("~export"), std::string::npos);
+  }
+}
+
+TEST_F(FwfToolTest, ImportOverwritesNothingThatIsNotAnFwfFile) {
+  WriteWholeFile(Path("in.csv"), Csv(20));
+  const std::vector<std::string> contents = {"short text\n", std::string(2000, 't'),
+                                             std::string(511, '\0')};
+  for (const std::string& content : contents) {
+    WriteWholeFile(Path("X.FWF"), content);
+    const ToolRun run = Tool({"import", "X", "in.csv"});
+    EXPECT_EQ(run.code, 1) << content.size();
+    EXPECT_EQ(ReadWholeFile(Path("X.FWF")), content);
+  }
+}
+
+TEST_F(FwfToolTest, ARejectedImportLeavesNoNewFileBehind) {
+  const std::vector<std::string> inputs = {
+      "",                                                       // no header row
+      "COMPANY,NOSUCH\nx,y\n",                                  // unknown column
+      "COMPANY,RATES\n\"never closed\n",                        // damaged CSV
+      "COMPANY\n" + std::string(30, 'c') + "\n",                // longer than the field
+      "COMPANY,RATES\na,b\nc\n",                                // a short record
+      "COMPANY," + std::string(100000, ',') + "\n",             // a flood of commas
+  };
+  for (const std::string& input : inputs) {
+    WriteWholeFile(Path("bad.csv"), input);
+    const ToolRun run = Tool({"import", "fresh", "bad.csv"});
+    EXPECT_EQ(run.code, 1) << input.substr(0, 30);
+    EXPECT_FALSE(std::filesystem::exists(Path("fresh.FWF"))) << input.substr(0, 30);
+    EXPECT_LT(run.err.size(), 400u) << run.err.substr(0, 400);
+  }
+}
+
+TEST_F(FwfToolTest, MalformedNumbersAndUnknownOptionsAreUsageErrors) {
+  Import(3);
+  const std::vector<std::vector<std::string>> cases = {
+      {"import", "data", "in.csv", "--batch", "abc"}, {"import", "data", "in.csv", "--batch", "-5"},
+      {"dump", "data", "--key", "3abc"},              {"dump", "data", "--key", "-1"},
+      {"dump", "data", "--batch", "3"},               {"check", "data", "--wait", "x"},
+      {"check"},                                      {"export", "data"},
+  };
+  for (const auto& args : cases) {
+    const ToolRun run = Tool(args);
+    EXPECT_EQ(run.code, 2) << args.back();
+    EXPECT_TRUE(run.out.empty());
+    EXPECT_NE(run.err.find("usage"), std::string::npos);
+  }
+  const ToolRun missing = Tool({"dump", "data", "--key", "9"});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_NE(missing.err.find("no key 9"), std::string::npos);
+  EXPECT_EQ(missing.out.find("fwf:"), std::string::npos);  // errors go to standard error
+}
+
+TEST_F(FwfToolTest, ImportTakesAByteOrderMarkAndAFinalCarriageReturn) {
+  WriteWholeFile(Path("in.csv"), "\xEF\xBB\xBF" "COMPANY,RATES\r\nAcme,5\r\nZed,6\r");
+  const ToolRun run = Tool({"import", "data", "in.csv"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const ToolRun dump = Tool({"dump", "data"});
+  EXPECT_NE(dump.out.find("Zed,6,"), std::string::npos) << dump.out;
+  EXPECT_EQ(dump.out.find('\r' + std::string(",")), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ordilan::fwf_tool
