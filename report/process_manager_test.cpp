@@ -8,6 +8,7 @@
 
 #include "framework/browse/query_by_example.h"
 #include "framework/browse/step_string.h"
+#include "runtime/decimal.h"
 #include "report/testing_report_fixture.h"
 
 namespace ordilan::testing {
@@ -132,6 +133,30 @@ TEST_F(ProcessManagerTest, StepManagerMeasuresProgressByKeyValue) {
   EXPECT_EQ(seen[4], step.PercentFor("ECHO"));
   process_.Kill();
   EXPECT_EQ(step.SORTCHARS, nullptr);  // the step manager was killed with the process
+}
+
+TEST(PercentOfTest, EqualsTheDecimalQuotientCutToAWholeNumber) {
+  // Records against the expected count, and bytes against the file size, as the runtime's decimal
+  // arithmetic works them out.
+  const std::int32_t wholes[] = {1, 3, 7, 97, 100, 150, 641, 1000, 99991, 1 << 20, 2147483647};
+  for (const std::int32_t whole : wholes) {
+    for (const std::int64_t raw : {std::int64_t{0}, std::int64_t{1}, std::int64_t{whole} / 3,
+                                   std::int64_t{whole} / 2, std::int64_t{whole} - 1,
+                                   std::int64_t{whole}, std::int64_t{whole} + 1,
+                                   std::int64_t{whole} * 3 / 2, std::int64_t{2147483647}}) {
+      const auto part = static_cast<std::int32_t>(std::min<std::int64_t>(raw, 2147483647));
+      const std::int64_t by_records = Decimal::FromInt64(part)
+                                          .Divide(Decimal::FromInt64(whole))
+                                          .Multiply(Decimal::FromInt64(100))
+                                          .ToInt64();
+      const std::int64_t by_bytes = Decimal::FromInt64(part)
+                                        .Multiply(Decimal::FromInt64(100))
+                                        .Divide(Decimal::FromInt64(whole))
+                                        .ToInt64();
+      EXPECT_EQ(PercentOf(part, whole), by_records) << part << " / " << whole;
+      EXPECT_EQ(PercentOf(part, whole), by_bytes) << part << " / " << whole;
+    }
+  }
 }
 
 // A child view made for the test: for each record of the view above it, as many records as
