@@ -16,6 +16,7 @@
 
 #include "runtime/dates.h"
 #include "runtime/decimal.h"
+#include "runtime/queue.h"
 #include "runtime/value_ref.h"
 #include "ui/qt/ansi_text.h"
 #include "ui/qt/font_resolver.h"
@@ -436,6 +437,28 @@ TEST_F(QtRuntimeTest, ShapedWindowPostsSurfaceButtonsAndDragsBySurface) {
   QTest::mouseClick(Widget(17), Qt::LeftButton);
   events = Drain();
   EXPECT_FALSE(Contains(events, {kEventUser, 0}));
+}
+
+TEST(QtRuntimeQueueTest, AListBoundToAQueueShowsItsEntries) {
+  RecordLayout layout;
+  FieldDesc company{TypeCode::kString, 0, 20, "COMPANY", "@s20"};
+  FieldDesc rates{TypeCode::kString, 20, 10, "RATES", "@s10"};
+  layout.fields = {company, rates};
+  layout.size = 30;
+  Queue queue(layout);
+  for (const char* name : {"Acme", "Bright"}) {
+    queue.BufferField(0)->SetText(name);
+    queue.BufferField(1)->SetText("7");
+    queue.Append();
+  }
+  QtRuntime runtime;
+  const WindowId window =
+      runtime.OpenDefinition(SampleWindow(), WindowBindings().BindList(8, &queue));
+  ASSERT_NE(window, 0);
+  runtime.Display(window, 8);
+  runtime.SetListSelection(window, 8, 2);
+  EXPECT_EQ(runtime.ShownText(window, 8), "Bright | 7");
+  runtime.CloseWindow(window);
 }
 
 }  // namespace

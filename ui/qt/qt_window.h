@@ -26,6 +26,7 @@
 #include "ui/qt/event_queue.h"
 #include "ui/qt/font_resolver.h"
 #include "ui/qt/list_rows_source.h"
+#include "ui/queue_rows.h"
 #include "ui/window_runtime.h"
 
 class QTabWidget;
@@ -48,6 +49,7 @@ struct QtControl {
   QPointer<QWidget> widget;
   ValueRef* value = nullptr;
   ListRows* rows = nullptr;
+  std::unique_ptr<ListRows> owned_rows;  // a queue bound to the list, seen as rows
   ListControl* list = nullptr;
   EntryControl* entry = nullptr;
   QTabWidget* sheet = nullptr;  // sheets

@@ -90,7 +90,13 @@ void QtWindow::Build(const WindowBindings& bindings) {
       if (variable.control == definition.number) control->value = variable.value;
     }
     for (const WindowBindings::List& list : bindings.lists) {
-      if (list.control == definition.number) control->rows = list.rows;
+      if (list.control != definition.number) continue;
+      if (list.queue != nullptr) {
+        control->owned_rows = std::make_unique<QueueRows>(list.queue);
+        control->rows = control->owned_rows.get();
+      } else {
+        control->rows = list.rows;
+      }
     }
     QtControl& added = *control;
     controls_.push_back(std::move(control));
