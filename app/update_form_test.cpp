@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/testing_app_fixture.h"
+#include "app/testing_program_run.h"
 #include "runtime/testing_temp_dir.h"
 #include "storage/fwf/fwf_driver.h"
 #include "storage/os/fault_file.h"
@@ -42,8 +43,7 @@ TEST_F(UpdateFormTest, AnInsertClosedAtOnceAddsNothingAndAsksNothing) {
   }
   EXPECT_TRUE(runtime_.MessageBoxesShown().empty());
   EXPECT_TRUE(Stored().empty());
-  EXPECT_EQ(runtime_.TitlesShown(),
-            (std::vector<std::string>{kInsertTitle, kInsertTitle}));
+  EXPECT_EQ(runtime_.TitlesShown(), (std::vector<std::string>{kInsertTitle, kInsertTitle}));
 }
 
 TEST_F(UpdateFormTest, OkInsertsTheTypedRecordAndCutsAValueToItsField) {
@@ -51,8 +51,9 @@ TEST_F(UpdateFormTest, OkInsertsTheTypedRecordAndCutsAValueToItsField) {
   runtime_.QueueType(kFormPasswordEntry, "abcdefghijklmnopqrstu");  // 21 characters
   runtime_.QueuePress(kFormOk);
   EXPECT_EQ(Run(kRequestInsert), kResponseCompleted);
-  EXPECT_EQ(Stored(), (std::vector<std::string>{
-                          "Acme Rewards|0.02/click||abcdefghijklmnopqrst|http://acme.example/r?id=7|"}));
+  EXPECT_EQ(Stored(),
+            (std::vector<std::string>{
+                "Acme Rewards|0.02/click||abcdefghijklmnopqrst|http://acme.example/r?id=7|"}));
   EXPECT_EQ(CallRequest, kRequestNone);
 }
 
@@ -165,6 +166,35 @@ TEST_F(UpdateFormTest, AFailedWriteKeepsTheFormOpenAndLosesNothingCommitted) {
   EXPECT_EQ(BoxCaptions(), (std::vector<std::string>{"Record Insert Error", "Record Insert Error",
                                                      "Save Record"}));
   EXPECT_EQ(Stored(), std::vector<std::string>{"Acme|||||"});
+}
+
+}  // namespace
+}  // namespace ordilan
+
+namespace ordilan {
+namespace {
+
+TEST_F(UpdateFormTest, ARecordChangedByAnotherProcessGivesMessage7AndShowsTheirVersion) {
+  Store({"Acme", "1%"});
+  Watch(DataDeclaration());
+  Fetch("Acme");
+  // The other process: the program itself, changing the same record's rates.
+  const testing::ProgramResult other =
+      testing::RunScriptIn(dir_.path(), "select 8 1\npress 13\ntype 8 2%\npress 17\npress 7\n");
+  ASSERT_EQ(other.exit_code, 0) << other.err << other.out;
+  runtime_.QueueType(kFormUserIdEntry, "mine");
+  runtime_.QueuePress(kFormOk);
+  runtime_.QueueAnswer(kButtonOk);
+  runtime_.QueueCloseWindow();
+  runtime_.QueueAnswer(kButtonNo);
+  EXPECT_EQ(Run(kRequestChange), kResponseCancelled);
+  ASSERT_FALSE(runtime_.MessageBoxesShown().empty());
+  const MessageBoxRequest& box = runtime_.MessageBoxesShown()[0].request;
+  EXPECT_NE(box.text.find("changed by another station"), std::string::npos) << box.text;
+  // The other version is what the form showed afterwards, and what the file keeps.
+  std::string rates = DataDeclaration().FieldValue(kDatRates)->GetText();
+  EXPECT_EQ(rates.substr(0, rates.find_last_not_of(' ') + 1), "2%");
+  EXPECT_EQ(Stored(), std::vector<std::string>{"Acme|2%||||"});
 }
 
 }  // namespace

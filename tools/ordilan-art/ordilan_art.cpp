@@ -60,6 +60,19 @@ class Canvas {
 
   bool WritePng(const std::string& path) const;
 
+  // The part of this picture at (x, y), `width` x `height` pixels.
+  Canvas Crop(int x, int y, int width, int height) const {
+    Canvas part(width, height);
+    for (int row = 0; row < height; ++row) {
+      for (int column = 0; column < width; ++column) {
+        const int sx = std::clamp(x + column, 0, width_ - 1);
+        const int sy = std::clamp(y + row, 0, height_ - 1);
+        part.pixels_[row * width + column] = pixels_[sy * width_ + sx];
+      }
+    }
+    return part;
+  }
+
  private:
   void Blend(int x, int y, const Color& c) {
     Color& d = pixels_[y * width_ + x];
@@ -75,10 +88,12 @@ class Canvas {
 };
 
 void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
-void Chunk(std::vector<std::uint8_t>& png, const char* type, const std::vector<std::uint8_t>& data) {
+void Chunk(std::vector<std::uint8_t>& png, const char* type,
+           const std::vector<std::uint8_t>& data) {
   PutBigEndian(png, static_cast<std::uint32_t>(data.size()));
   const std::size_t start = png.size();
   png.insert(png.end(), type, type + 4);
@@ -106,7 +121,8 @@ bool Canvas::WritePng(const std::string& path) const {
   }
   uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
   std::vector<std::uint8_t> packed(packed_size);
-  if (compress2(packed.data(), &packed_size, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK) {
+  if (compress2(packed.data(), &packed_size, raw.data(), static_cast<uLong>(raw.size()), 9) !=
+      Z_OK) {
     return false;
   }
   packed.resize(packed_size);
@@ -200,7 +216,8 @@ Canvas MainSkin() {
   const double w = 235 * kScale, h = 164 * kScale;
   Canvas c(static_cast<int>(w), static_cast<int>(h));
   c.Fill(Everywhere(), Slanted(kNight, kSea, w, h));
-  c.Fill(RoundedRect(0, 0, w, 24 * kScale, 0), Vertical(Hex(0xffffff, 0.22), Hex(0xffffff, 0.05), 0, 24 * kScale));
+  c.Fill(RoundedRect(0, 0, w, 24 * kScale, 0),
+         Vertical(Hex(0xffffff, 0.22), Hex(0xffffff, 0.05), 0, 24 * kScale));
   c.Fill(RoundedRect(0, 24 * kScale, 56 * kScale, h, 0), Solid(Hex(0x0b1526, 0.35)));
   c.Fill(Diagonal(w * 0.55, w * 0.70), Solid(Hex(0xffffff, 0.06)));
   c.Fill(Diagonal(w * 0.74, w * 0.78), Solid(Hex(0xffffff, 0.05)));
@@ -209,7 +226,8 @@ Canvas MainSkin() {
            Solid(Hex(0xf2b53c, 0.10 + 0.03 * i)));
   }
   c.Fill(Frame(1, 1, w - 1, h - 1, 6 * kScale, 1.2 * kScale), Solid(Hex(0xf2b53c, 0.85)));
-  c.Fill(RoundedRect(58 * kScale, 23 * kScale, 232 * kScale, 23.6 * kScale, 0), Solid(Hex(0xf2b53c, 0.6)));
+  c.Fill(RoundedRect(58 * kScale, 23 * kScale, 232 * kScale, 23.6 * kScale, 0),
+         Solid(Hex(0xf2b53c, 0.6)));
   return c;
 }
 
@@ -234,9 +252,16 @@ void DrawQ(Canvas& c, double cx, double cy, double r) {
   c.Fill(Disc(cx - r * 0.35, cy - r * 0.5, r * 0.12), Solid(Hex(0xffffff, 0.7)));
 }
 
+// A logo at (x, y) dialog units of the main window lies on the skin: its ground is the skin's own
+// pixels there (the skin control starts 2 units left of the window), so it needs no transparency.
+Canvas OnMainSkin(double x, double y, double width, double height) {
+  return MainSkin().Crop(static_cast<int>((x + 2) * kScale), static_cast<int>(y * kScale),
+                         static_cast<int>(width * kScale), static_cast<int>(height * kScale));
+}
+
 Canvas QLogo() {
   const double w = 45 * kScale, h = 36 * kScale;
-  Canvas c(static_cast<int>(w), static_cast<int>(h));
+  Canvas c = OnMainSkin(6, 74, 45, 36);
   DrawQ(c, w / 2 - 2 * kScale, h / 2 - 1 * kScale, 12 * kScale);
   return c;
 }
@@ -252,7 +277,7 @@ void DrawCoins(Canvas& c, double x, double y, double r) {
 
 Canvas BadgeLogo() {
   const double w = 55 * kScale, h = 26 * kScale;
-  Canvas c(static_cast<int>(w), static_cast<int>(h));
+  Canvas c = OnMainSkin(0, 117, 55, 26);
   c.Fill(RoundedRect(2 * kScale, 3 * kScale, w - 2 * kScale, h - 3 * kScale, 9 * kScale),
          Vertical(Hex(0x1f4e6b, 0.9), Hex(0x14233b, 0.9), 0, h));
   c.Fill(Frame(2 * kScale, 3 * kScale, w - 2 * kScale, h - 3 * kScale, 9 * kScale, 0.8 * kScale),
@@ -264,6 +289,7 @@ Canvas BadgeLogo() {
 // The report footer's logo: printed at 96 pixels per inch, on white paper.
 Canvas ReportLogo() {
   Canvas c(120, 36);
+  c.Fill(Everywhere(), Solid(Hex(0xffffff)));
   DrawQ(c, 18, 17, 11);
   DrawCoins(c, 48, 22, 7);
   return c;
@@ -282,9 +308,8 @@ int main(int argc, char** argv) {
     Canvas (*draw)();
   };
   const Picture pictures[] = {
-      {"skin.png", MainSkin},      {"form-skin.png", FormSkin},
-      {"logo-q.png", QLogo},       {"logo-badge.png", BadgeLogo},
-      {"report-logo.png", ReportLogo},
+      {"skin.png", MainSkin},        {"form-skin.png", FormSkin},     {"logo-q.png", QLogo},
+      {"logo-badge.png", BadgeLogo}, {"report-logo.png", ReportLogo},
   };
   bool ok = true;
   for (const Picture& picture : pictures) {

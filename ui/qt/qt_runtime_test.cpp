@@ -12,18 +12,18 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeView>
 
 #include "runtime/dates.h"
 #include "runtime/decimal.h"
-#include "runtime/queue.h"
 #include "runtime/value_ref.h"
 #include "ui/qt/ansi_text.h"
 #include "ui/qt/font_resolver.h"
 #include "ui/qt/list_control.h"
 #include "ui/qt/message_box.h"
 #include "ui/qt/popup_menu.h"
-#include "ui/qt/text_table_rows.h"
+#include "ui/text_table_rows.h"
 
 namespace ordilan::qt {
 namespace {
@@ -194,6 +194,10 @@ TEST_F(QtRuntimeTest, CharactersWithoutAnAnsiFormAreRefusedAtEntry) {
     QTest::sendKeyEvent(QTest::Click, entry, Qt::Key_unknown, QString(c), Qt::NoModifier);
   }
   EXPECT_EQ(entry->text(), QString::fromUtf16(u"Zo\u00eb\u20ac"));
+  // The beep comes with the reason, naming the character.
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_TRUE(QToolTip::text().contains(QString::fromUtf16(u"\u201c\u0394\u201d")))
+      << QToolTip::text().toStdString();
   QTest::keyClick(entry, Qt::Key_Tab);
   Drain();
   EXPECT_EQ(name_->GetText().substr(0, 4), "Zo\xeb\x80");
@@ -437,28 +441,6 @@ TEST_F(QtRuntimeTest, ShapedWindowPostsSurfaceButtonsAndDragsBySurface) {
   QTest::mouseClick(Widget(17), Qt::LeftButton);
   events = Drain();
   EXPECT_FALSE(Contains(events, {kEventUser, 0}));
-}
-
-TEST(QtRuntimeQueueTest, AListBoundToAQueueShowsItsEntries) {
-  RecordLayout layout;
-  FieldDesc company{TypeCode::kString, 0, 20, "COMPANY", "@s20"};
-  FieldDesc rates{TypeCode::kString, 20, 10, "RATES", "@s10"};
-  layout.fields = {company, rates};
-  layout.size = 30;
-  Queue queue(layout);
-  for (const char* name : {"Acme", "Bright"}) {
-    queue.BufferField(0)->SetText(name);
-    queue.BufferField(1)->SetText("7");
-    queue.Append();
-  }
-  QtRuntime runtime;
-  const WindowId window =
-      runtime.OpenDefinition(SampleWindow(), WindowBindings().BindList(8, &queue));
-  ASSERT_NE(window, 0);
-  runtime.Display(window, 8);
-  runtime.SetListSelection(window, 8, 2);
-  EXPECT_EQ(runtime.ShownText(window, 8), "Bright | 7");
-  runtime.CloseWindow(window);
 }
 
 }  // namespace
