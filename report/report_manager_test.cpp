@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 
+#include "framework/browse/query_by_example.h"
 #include "report/testing_report_fixture.h"
 
 namespace ordilan::testing {
@@ -137,6 +138,29 @@ TEST_F(ReportManagerTest, NotifyLevelFromTheRecordStepEndsTheEventAndRetriesTheR
   EXPECT_EQ(processed_[1].company, processed_[2].company);  // the same record, next event
   EXPECT_EQ(processed_[2].timer_event, processed_[1].timer_event + 1);
   EXPECT_EQ(PrintedCompanies(), Companies(1, 3));
+}
+
+// A query whose form the user accepts, selecting the second company.
+class SecondCompanyQuery : public QueryByExample {
+ public:
+  bool Ask() override { return true; }
+  std::string BuildFilterText() const override {
+    return "UPPER(DAT:COMPANY) = 'COMPANY 002'";
+  }
+};
+
+TEST_F(ReportManagerTest, QueryControlFiltersTheRecordsBeforeTheStart) {
+  AddCompanies(5);
+  SecondCompanyQuery query;
+  process_.QUERY = &query;
+  configure = [](ReportManager& manager) {
+    manager.DEFEROPENREPORT = 1;
+    manager.QUERYCONTROL = kQueryButton;
+  };
+  runtime_.QueuePress(kQueryButton);
+  runtime_.QueueTimersUntilClosed(5);
+  EXPECT_EQ(RunReport(), kResponseCompleted);
+  EXPECT_EQ(PrintedCompanies(), Companies(2, 2));
 }
 
 class FailingPrinter : public PageDevice {

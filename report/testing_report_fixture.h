@@ -1,6 +1,7 @@
 #pragma once
 // The report managers' tests: the browse layer's test `data` file, a progress window like the
-// program's (progress bar 1 bound to the percentage, text 3 for "N% Complete", Cancel button 4)
+// program's (progress bar 1 bound to the percentage, text 3 for "N% Complete", Cancel button 4,
+// and a query button 5 the program's lacks)
 // on the scripted runtime, a report whose detail band shows COMPANY, a page collector as the
 // printer, and a fixed clock the test moves (each printed record can move it on).
 #include <cstdio>
@@ -20,6 +21,7 @@ namespace ordilan::testing {
 inline constexpr int kProgressBar = 1;
 inline constexpr int kProgressText = 3;
 inline constexpr int kCancelButton = 4;
+inline constexpr int kQueryButton = 5;
 
 inline WindowDefinition ProgressWindowDefinition() {
   WindowDefinition window;
@@ -33,6 +35,8 @@ inline WindowDefinition ProgressWindowDefinition() {
       {.number = kProgressText, .type = ControlType::kText, .text = "", .place = {4, 28, 100, 10}},
       {.number = kCancelButton, .type = ControlType::kButton, .text = "Cancel",
        .place = {40, 42, 40, 12}},
+      {.number = kQueryButton, .type = ControlType::kButton, .text = "&Query",
+       .place = {82, 42, 30, 12}},
   };
   return window;
 }
