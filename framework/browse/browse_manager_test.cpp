@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "framework/browse/testing_browse_fixture.h"
 #include "ui/event_codes.h"
 
@@ -285,6 +287,67 @@ TEST_F(BrowseTest, RowsOfRecordsDeletedElsewhereAreDroppedWhenTheWindowSlides) {
   browse_.HandleScroll(kEventPageDown);
   EXPECT_EQ(Page(), (Names{"E", "F", "G", "H"}));
   EXPECT_TRUE(runtime_.MessageBoxesShown().empty());
+}
+
+TEST_F(BrowseTest, ToolbarNavigationMapsToTheListsScrollEvents) {
+  AddCompanies(kTen);
+  InitBrowse();
+  browse_.ResetOrdering(false);
+  const struct {
+    std::int32_t request;
+    std::string highlighted;
+  } steps[] = {{kToolbarDown, "B"},   {kToolbarPageDown, "F"}, {kToolbarUp, "E"},
+               {kToolbarPageUp, "A"}, {kToolbarBottom, "J"},   {kToolbarTop, "A"},
+               {kToolbarLocate, "A"}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.request);
+    browse_.HandleToolbarScroll(step.request);
+    EXPECT_EQ(Highlighted(), step.highlighted);
+  }
+}
+
+TEST_F(BrowseTest, StartAtCurrentBeginsTheFirstPageAtTheRecordInTheBuffer) {
+  AddCompanies(kTen);
+  InitBrowse();
+  browse_.STARTATCURRENT = 1;
+  SetDataText(file_, kCompany, "e");
+  browse_.ResetOrdering(false);
+  EXPECT_EQ(Page(), (Names{"E", "F", "G", "H"}));
+  EXPECT_EQ(Highlighted(), "E");
+}
+
+TEST_F(BrowseTest, AllowUnfilledLeavesAPageThatRanIntoTheEndShort) {
+  for (bool allow : {false, true}) {
+    SCOPED_TRACE(allow);
+    AddCompanies(kTen);
+    InitBrowse();
+    browse_.ALLOWUNFILLED = allow;
+    browse_.STARTATCURRENT = 1;
+    SetDataText(file_, kCompany, "I");
+    browse_.ResetOrdering(false);
+    EXPECT_EQ(Page(), (allow ? Names{"I", "J"} : Names{"G", "H", "I", "J"}));
+    EXPECT_EQ(Highlighted(), "I");
+    window_.Kill();
+    ASSERT_EQ(manager_.Open(), kLevelBenign);
+    Empty(file_);
+    ASSERT_EQ(window_.Init(), kLevelBenign);
+  }
+}
+
+TEST_F(BrowseTest, AChangedResetFieldReloadsTheList) {
+  AddCompanies(kTen);
+  InitBrowse();
+  char watched[4] = "one";
+  browse_.AddResetField(MakeValueRef(TypeCode::kString, watched, 3));
+  browse_.ResetOrdering(false);
+  browse_.HandleScroll(kEventScrollDown);
+  browse_.DefineFilter("DAT:COMPANY <> 'B'");  // not installed until a reset
+  browse_.ResetOrdering(false);
+  EXPECT_EQ(Page(), (Names{"A", "B", "C", "D"})) << "nothing changed: no reload";
+  std::memcpy(watched, "two", 3);
+  browse_.ResetOrdering(false);
+  EXPECT_EQ(Page(), (Names{"C", "D", "E", "F"})) << "reloaded from the highlighted row";
+  EXPECT_FALSE(browse_.InstallRange()) << "the new value was stored";
 }
 
 TEST_F(BrowseTest, QuickScanIsOnOnlyDuringMultiRowFetches) {
