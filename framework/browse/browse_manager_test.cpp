@@ -123,8 +123,8 @@ TEST_F(BrowseTest, AChangeReloadsAroundTheRecordKeepingItsRowWithRetainRow) {
     ASSERT_EQ(Highlighted(), "C");
     window_.update = [this](std::uint8_t request) {
       EXPECT_EQ(request, kRequestChange);
-      EXPECT_EQ(DataText(file_, kCompany), "C") << "the highlighted record is in the buffer";
-      SetDataText(file_, kCompany, "Hx");
+      EXPECT_EQ(GetTextField(file_, kCompany), "C") << "the highlighted record is in the buffer";
+      SetTextField(file_, kCompany, "Hx");
       EXPECT_EQ(relations_.Update(false), kLevelBenign);
       return kResponseCompleted;
     };
@@ -151,8 +151,8 @@ TEST_F(BrowseTest, InsertAndDeleteReloadTheListAroundTheirRecord) {
   browse_.ResetOrdering(false);
   window_.update = [this](std::uint8_t request) {
     if (request == kRequestInsert) {
-      EXPECT_EQ(DataText(file_, kCompany), "") << "a cleared record";
-      SetDataText(file_, kCompany, "Ca");
+      EXPECT_EQ(GetTextField(file_, kCompany), "") << "a cleared record";
+      SetTextField(file_, kCompany, "Ca");
       EXPECT_EQ(manager_.Insert(), kLevelBenign);
     } else {
       EXPECT_EQ(relations_.Delete(false), kLevelBenign);
@@ -279,7 +279,7 @@ TEST_F(BrowseTest, RowsOfRecordsDeletedElsewhereAreDroppedWhenTheWindowSlides) {
   InitBrowse();
   browse_.ResetOrdering(false);
   for (const char* company : {"D", "C"}) {  // the last two rows, behind the list's back
-    SetDataText(file_, kCompany, company);
+    SetTextField(file_, kCompany, company);
     Get(file_, Key(kKeyCompany));
     ASSERT_EQ(ErrorCode(), 0);
     Delete(file_);
@@ -310,7 +310,7 @@ TEST_F(BrowseTest, StartAtCurrentBeginsTheFirstPageAtTheRecordInTheBuffer) {
   AddCompanies(kTen);
   InitBrowse();
   browse_.STARTATCURRENT = 1;
-  SetDataText(file_, kCompany, "e");
+  SetTextField(file_, kCompany, "e");
   browse_.ResetOrdering(false);
   EXPECT_EQ(Page(), (Names{"E", "F", "G", "H"}));
   EXPECT_EQ(Highlighted(), "E");
@@ -323,7 +323,7 @@ TEST_F(BrowseTest, AllowUnfilledLeavesAPageThatRanIntoTheEndShort) {
     InitBrowse();
     browse_.ALLOWUNFILLED = allow;
     browse_.STARTATCURRENT = 1;
-    SetDataText(file_, kCompany, "I");
+    SetTextField(file_, kCompany, "I");
     browse_.ResetOrdering(false);
     EXPECT_EQ(Page(), (allow ? Names{"I", "J"} : Names{"G", "H", "I", "J"}));
     EXPECT_EQ(Highlighted(), "I");
