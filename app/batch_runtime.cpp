@@ -63,12 +63,13 @@ BatchRuntime::BatchRuntime(std::ostream& transcript, const DefinitionRegistry* d
     : ScriptedRuntime(definitions), transcript_(transcript) {
   SetFailureHandler([this](const std::string& message) {
     const int line = CurrentLine();
-    Record(line > 0 ? "line " + std::to_string(line) : "before the first action", message);
+    Record(line > 0 ? "line " + std::to_string(line) : "before the first action",
+           AnsiToUtf8(message));
   });
 }
 
-void BatchRuntime::Record(const std::string& where, const std::string& message) {
-  failure_lines_.push_back(where + ": " + AnsiToUtf8(message));
+void BatchRuntime::Record(const std::string& where, const std::string& utf8_message) {
+  failure_lines_.push_back(where + ": " + utf8_message);
 }
 
 int BatchRuntime::CurrentLine() const {
@@ -169,8 +170,8 @@ void BatchRuntime::Flush() {
     const ShownListRows& shown = lists[lists_seen_];
     const ListKey key{shown.window_title, shown.control};
     std::vector<std::string> lines;
-    lines.push_back("list: " + shown.window_title + " | " + std::to_string(shown.control) +
-                    " | " + std::to_string(shown.selection));
+    lines.push_back("list: " + shown.window_title + " | " + std::to_string(shown.control) + " | " +
+                    std::to_string(shown.selection));
     for (const std::vector<std::string>& row : shown.rows) lines.push_back("row: " + Joined(row));
     auto pending = std::find_if(lists_pending_.begin(), lists_pending_.end(),
                                 [&](const auto& each) { return each.first == key; });
@@ -253,7 +254,7 @@ int BatchRuntime::PopupMenu(WindowId window, std::string_view menu_text) {
 void BatchRuntime::Halt(int exit_code, std::string_view message) {
   Flush();
   Record("halt", "the program stopped (exit code " + std::to_string(exit_code) +
-                     "): " + std::string(message));
+                     "): " + AnsiToUtf8(message));
   ScriptedRuntime::Halt(exit_code, message);
 }
 

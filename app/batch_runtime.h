@@ -49,7 +49,7 @@ class BatchRuntime : public ScriptedRuntime {
   void Halt(int exit_code, std::string_view message) override;
 
  private:
-  void Record(const std::string& where, const std::string& message);
+  void Record(const std::string& where, const std::string& utf8_message);
   // The script line a failure now concerns: the answer or menu line being used, else the user
   // action taken last; 0 before the first.
   int CurrentLine() const;

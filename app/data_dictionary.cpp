@@ -3,6 +3,7 @@
 #include <string>
 
 #include "storage/fwf/fwf_driver.h"
+#include "storage/view/view_engine.h"
 
 namespace ordilan {
 namespace {
@@ -33,7 +34,8 @@ struct DataDictionary {
   std::vector<std::uint8_t> history;
 
   DataDictionary() : history(kDataRecordSize, 0) {
-    fwf::TheFwfDriver();  // DRIVER('FWF'): make sure the driver is registered
+    fwf::TheFwfDriver();    // DRIVER('FWF'): make sure the driver is registered
+    view::TheViewEngine();  // and the engine that serves VIEWs over it
     file.label = "DATA";
     file.prefix = "DAT";
     file.driver_name = "FWF";

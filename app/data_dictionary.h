@@ -43,7 +43,7 @@ enum DataKey : int {
 };
 
 // The FILE descriptor of `data`, with its record buffer and keys. The first call also registers
-// the FWF driver.
+// the FWF driver and the VIEW engine.
 FileDesc& DataDeclaration();
 // Key `number` (DataKey) of `data`.
 KeyDesc& DataKeyDesc(int number);

@@ -4,10 +4,12 @@
 
 #include "app/data_dictionary.h"
 #include "app/globals.h"
+#include "app/procedure_window.h"
+#include "app/report_procedure.h"
 #include "app/update_form.h"
 #include "app/window_definitions.h"
+#include "framework/browse/browse_manager.h"
 #include "framework/window/toolbar_manager.h"
-#include "framework/window/window_manager.h"
 #include "runtime/decimal.h"
 #include "runtime/queue.h"
 
@@ -16,6 +18,29 @@ namespace {
 
 constexpr const char* kProcedureName = "Newscreen";
 constexpr std::size_t kViewPositionSize = 1024;
+constexpr std::size_t kViewPositionField = 8;  // 1-based in the list queue
+constexpr std::uint16_t kUpdateProcedure = 1;
+
+// The list's columns: list queue field (1-based) and the record field it shows.
+struct Column {
+  std::size_t list_field;
+  int record_field;
+};
+constexpr Column kColumns[] = {
+    {1, kDatCompany},  {2, kDatRates},         {3, kDatUserId},
+    {4, kDatPassword}, {5, kDatReceivedCheck}, {6, kDatRefUrl},
+};
+
+// The VIEW over `data`, projecting the fields in column order.
+ViewDesc ListView() {
+  ViewDesc view;
+  view.label = "Newscreen:View";
+  view.primary = &DataDeclaration();
+  for (const Column& column : kColumns) {
+    view.project.push_back({&DataDeclaration(), column.record_field});
+  }
+  return view;
+}
 
 // One list row: the six fields in column order, MARK and VIEWPOSITION (1175 bytes).
 RecordLayout ListQueueLayout() {
@@ -48,29 +73,35 @@ std::int32_t Share(const char* fraction, int size) {
       Decimal::FromText(fraction).Multiply(Decimal::FromInt64(size)).ToInt64());
 }
 
-class MainWindow : public WindowManager {
+class MainWindow : public ProcedureWindow {
  public:
   explicit MainWindow(WindowRuntime& runtime)
-      : WindowManager(runtime), list_queue_(ListQueueLayout()) {}
+      : ProcedureWindow(runtime), list_queue_(ListQueueLayout()), view_(ListView()) {}
 
   Level Init() override {
-    AppErrors.MarkProcedure(kProcedureName);
-    REQUEST = CallRequest;
-    if (const Level level = WindowManager::Init(); level != kLevelBenign) return level;
-    FIRSTFIELD = kMainSkin;
-    VCRREQUEST = &ToolbarRequest;
-    ERRORS = &AppErrors;
-    AddToolbar(toolbar_);
-    CallRequest = kRequestNone;
-    CallResponse = kResponseNone;
+    if (const Level level = BeginInit(kProcedureName, toolbar_); level != kLevelBenign) {
+      return level;
+    }
     AddButton(kMainExit, kResponseCancelled);
-    file_opened_ = DataRelations.Open() == kLevelBenign;
+    (void)OpenData();
+    (void)browse_.Init(kMainList, list_queue_, kViewPositionField, view_, DataRelations, *this);
     SetWindow(Runtime().OpenWindow(kMainModule, kMainWindowName,
                                    WindowBindings().BindList(kMainList, &list_queue_)));
     if (Window() == 0) return kLevelFatal;
     OPENED = 1;
     // Hidden until ShapeWindow has cut it to its outline.
     Runtime().SetWindowHidden(Window(), true);
+    // One sort order without a key or step: rows come in the file's record order.
+    browse_.AddOrdering(nullptr, nullptr);
+    for (const Column& column : kColumns) {
+      browse_.RegisterColumn(column.list_field, DataDeclaration().FieldValue(column.record_field));
+    }
+    browse_.INSERTCONTROL = kMainInsert;
+    browse_.CHANGECONTROL = kMainChange;
+    browse_.DELETECONTROL = kMainDelete;
+    browse_.ASKPROCEDURE = kUpdateProcedure;
+    browse_target_.BROWSE = &browse_;
+    toolbar_.RegisterTarget(browse_target_, kMainList);
     RegisterAlerts();
     return kLevelBenign;
   }
@@ -97,6 +128,11 @@ class MainWindow : public WindowManager {
   Level OnAccepted() override {
     const Level level = WindowManager::OnAccepted();
     // "&Insert" (12) is left to the browse list, which asks CallProcedure on this thread.
+    if (CurrentEvent().control == kMainPrint) {
+      SyncBrowses();
+      (void)PrintDatKeyCompany();
+      RefreshAll(false);
+    }
     return level;
   }
 
@@ -106,18 +142,12 @@ class MainWindow : public WindowManager {
     return CallResponse;
   }
 
-  Level Kill() override {
-    if (const Level level = WindowManager::Kill(); level != kLevelBenign) return level;
-    if (file_opened_) (void)DataRelations.Close();
-    file_opened_ = false;
-    AppErrors.MarkProcedure();
-    return kLevelBenign;
-  }
-
  private:
   Queue list_queue_;
+  ViewDesc view_;
+  BrowseManager browse_;
   ToolbarManager toolbar_;
-  bool file_opened_ = false;
+  BrowseToolbarTarget browse_target_;
 };
 
 }  // namespace
@@ -133,16 +163,6 @@ std::vector<Point> MainWindowOutline(int width, int height) {
           {0, Share("0.9", height)}};
 }
 
-std::uint8_t Newscreen() {
-  WindowRuntime& runtime = *ProgramRuntime();
-  WindowId window = 0;
-  {
-    MainWindow manager(runtime);
-    CallResponse = manager.Run();
-    window = manager.Window();
-  }
-  if (window != 0) runtime.CloseWindow(window);
-  return CallResponse;
-}
+std::uint8_t Newscreen() { return RunWindowProcedure<MainWindow>(); }
 
 }  // namespace ordilan

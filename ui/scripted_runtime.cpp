@@ -138,10 +138,12 @@ WindowId ScriptedRuntime::OpenDefinition(const WindowDefinition& definition,
   window->place = definition.place;
   window->hidden = false;
   if (definition.flags & kWindowTimerAtOpen) window->timer = definition.timer;
+  window->bindings = ControlBindings(definition, bindings);
   for (const ControlDefinition& control_definition : definition.controls) {
     Control control;
     control.definition = control_definition;
-    control.use = control_definition.use;
+    control.use = window->bindings.VariableOf(control_definition.number);
+    control.rows = window->bindings.RowsOf(control_definition.number);
     control.text = control_definition.text;
     control.tip = control_definition.tip;
     control.place = control_definition.place;
@@ -150,19 +152,6 @@ WindowId ScriptedRuntime::OpenDefinition(const WindowDefinition& definition,
     control.transparent = control_definition.Has(kControlTransparent);
     control.scroll_bar = control_definition.Has(kControlVScroll);
     window->controls.push_back(std::move(control));
-  }
-  for (const WindowBindings::Variable& variable : bindings.variables) {
-    if (Control* control = window->Find(variable.control)) control->use = variable.value;
-  }
-  for (const WindowBindings::List& list : bindings.lists) {
-    Control* control = window->Find(list.control);
-    if (control == nullptr) continue;
-    if (list.queue != nullptr) {
-      control->queue_rows = std::make_unique<QueueRows>(list.queue);
-      control->rows = control->queue_rows.get();
-    } else {
-      control->rows = list.rows;
-    }
   }
   for (Control& control : window->controls) {
     const ControlType type = control.definition.type;

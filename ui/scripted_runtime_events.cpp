@@ -408,10 +408,15 @@ void ScriptedRuntime::ActKey(Window& window, int control_number, int key_code) {
       MoveFocusByTab(window, key_code != kTabKey);
       return;
     case kEnterKey: {
+      // A focused button is pressed itself; elsewhere the entry is accepted and the default
+      // button pressed, the focus staying where it was.
+      if (control && control->definition.type == ControlType::kButton) {
+        window.posted.push_back({kEventAccepted, control_number});
+        return;
+      }
       if (control && control->typing) LeaveEntry(window, *control, /*queue_event=*/true);
       for (const Control& each : window.controls) {
         if (each.definition.Has(kControlDefault) && each.enabled) {
-          MoveFocus(window, each.definition.number);
           window.posted.push_back({kEventAccepted, each.definition.number});
           return;
         }

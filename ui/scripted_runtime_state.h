@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/queue_rows.h"
+#include "ui/control_bindings.h"
 #include "ui/scripted_runtime.h"
 
 namespace ordilan {
@@ -15,8 +15,7 @@ namespace ordilan {
 struct ScriptedRuntime::Control {
   ControlDefinition definition;
   ValueRef* use = nullptr;
-  ListRows* rows = nullptr;
-  std::unique_ptr<QueueRows> queue_rows;  // when bound to a queue: `rows` points here
+  const ListRows* rows = nullptr;
   std::string text;
   std::string tip;
   Place place;
@@ -43,6 +42,7 @@ struct ScriptedRuntime::Control {
 struct ScriptedRuntime::Window {
   WindowId id = 0;
   WindowDefinition definition;
+  ControlBindings bindings;  // what `use` and `rows` of the controls point at
   std::vector<Control> controls;
   std::string title;
   Place place;

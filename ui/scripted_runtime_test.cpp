@@ -4,13 +4,9 @@
 
 #include "runtime/queue.h"
 #include "runtime/value_ref.h"
+#include "ui/testing_runtime_contract.h"
 
 namespace ordilan {
-
-void PrintTo(const Event& event, std::ostream* out) {
-  *out << "{" << event.code << ", " << event.control << "}";
-}
-
 namespace {
 
 // A form: two entries, OK and Cancel, a sheet with two tabs and a list on the second.
@@ -288,8 +284,8 @@ TEST_F(ScriptedRuntimeTest, KeysWithAMeaningOfTheirOwn) {
     }
   };
   const std::vector<Event> events = RunLoop(window);
-  const std::vector<Event> expected = {{kEventAccepted, kName},  {kEventSelected, kOk},
-                                       {kEventAccepted, kOk},    {kEventAccepted, kCancel},
+  const std::vector<Event> expected = {{kEventAccepted, kName},  {kEventAccepted, kOk},
+                                       {kEventSelected, kOk},    {kEventAccepted, kCancel},
                                        {kEventAlertKey, kOk},    {kEventSelected, kCancel},
                                        {kEventSelected, kSheet}, {kEventCloseWindow, 0}};
   EXPECT_EQ(events, expected);

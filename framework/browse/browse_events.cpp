@@ -191,7 +191,24 @@ void BrowseManager::DragThumb() {
 }
 
 void BrowseManager::HandleLocate() {
-  // Query by example is not wired to this browse yet: without a query object there is no form.
+  if (QUERY != nullptr && QUERY->Ask()) ApplyQuery();
+}
+
+void BrowseManager::ApplyQuery() {
+  const std::string text = QUERY->BuildFilterText();
+  if (QUERYSHARED) {
+    const std::size_t current = SORT.current;
+    for (std::size_t order = 1; order <= SORT.Records(); ++order) {
+      ChooseOrdering(order);
+      DefineFilter(text, QueryByExample::kFilterId);
+    }
+    ChooseOrdering(current);
+  } else {
+    DefineFilter(text, QueryByExample::kFilterId);
+  }
+  if (QUERYRESULT != 0) Runtime().SetText(Window(), QUERYRESULT, text);
+  if (POPUP != nullptr) QUERY->SetQueryMenu(*POPUP);
+  ResetOrdering(true);
 }
 
 void BrowseManager::RegisterListKeys() {
@@ -232,10 +249,13 @@ void BrowseManager::RegisterListKeys() {
     POPUP->AddItem("-");
     POPUP->AddMimicItem("!&Toolbox", "&Toolbox", TOOLCONTROL);
   }
+  if (QUERY != nullptr) QUERY->SetQueryMenu(*POPUP);
 }
 
 void BrowseManager::ShowPopup() {
-  if (POPUP != nullptr && POPUP->ItemCount() > 0) POPUP->Ask();
+  if (POPUP == nullptr || POPUP->ItemCount() == 0) return;
+  const std::string chosen = POPUP->Ask();
+  if (QUERY != nullptr && !chosen.empty() && QUERY->TakeAction(chosen)) ApplyQuery();
 }
 
 std::uint8_t BrowseManager::Ask(std::uint8_t request) {

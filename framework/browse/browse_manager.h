@@ -22,6 +22,10 @@
 // (re)loaded by SwitchOrdering: the first load, a change of order, range or filter, and every forced
 // reset; the bounds are the free element's values of the order's first and last records.
 //
+// Query by example (QUERY, optional): the locate event and the query button run its form; an
+// accepted change, or a recent query picked from the popup menu, installs its filter as the named
+// filter "9 - QBE" of the current sort order (of every one with QUERYSHARED) and reloads the list.
+//
 // Ownership: SORT, POPUP and the reset lists and column pairs are created by Init / AddOrdering /
 // RegisterColumn and released by Kill. The list queue, the VIEW, the managers, step objects and
 // locators are not owned. All calls on the window's (UI) thread.
@@ -31,6 +35,7 @@
 #include <string>
 
 #include "framework/browse/field_pairs.h"
+#include "framework/browse/query_by_example.h"
 #include "framework/browse/step_locator.h"
 #include "framework/browse/step_string.h"
 #include "framework/browse/view_manager.h"
@@ -150,7 +155,7 @@ class BrowseManager : public ViewManager, public WindowBrowse, public ToolbarBro
   std::int32_t PRINTCONTROL = 0;
   std::uint16_t PRINTPROCEDURE = 0;
   std::unique_ptr<PopupManager> POPUP;
-  const void* QUERY = nullptr;  // query by example: not wired yet
+  QueryByExample* QUERY = nullptr;
   std::int32_t QUERYCONTROL = 0;
   std::int32_t QUERYRESULT = 0;
   std::uint8_t QUERYSHARED = 0;
@@ -183,7 +188,11 @@ class BrowseManager : public ViewManager, public WindowBrowse, public ToolbarBro
   int FindRow(const std::string& position) const;
   void EmptyQueue();
   void DeleteRow(int row);
+  // Shows the popup menu; a recent query chosen from it is applied.
   void ShowPopup();
+  // Installs the query's filter as "9 - QBE" (in every sort order with QUERYSHARED), shows its
+  // text in QUERYRESULT, rebuilds the query items of the popup and reloads the list.
+  void ApplyQuery();
   void DragThumb();
   // Run-time step tables get the free element's values of the order's first and last records.
   void UpdateStepBounds();

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/control_bindings.h"
 #include "ui/definitions.h"
 #include "ui/qt/event_queue.h"
 #include "ui/qt/font_resolver.h"
@@ -47,7 +48,7 @@ struct QtControl {
   ControlType type = ControlType::kNone;
   QPointer<QWidget> widget;
   ValueRef* value = nullptr;
-  ListRows* rows = nullptr;
+  const ListRows* rows = nullptr;
   ListControl* list = nullptr;
   EntryControl* entry = nullptr;
   QTabWidget* sheet = nullptr;  // sheets
@@ -169,6 +170,7 @@ class QtWindow : public QObject {
   QtRuntime* runtime_;
   WindowId id_;
   WindowDefinition definition_;
+  ControlBindings bindings_;  // what the controls' `value` and `rows` point at
   QPointer<QWidget> top_;
   QFont font_;
   DialogUnits units_;

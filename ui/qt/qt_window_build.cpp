@@ -74,24 +74,20 @@ QString LabelText(std::string_view text, bool keeps_mnemonic) {
 }
 
 void QtWindow::Build(const WindowBindings& bindings) {
+  bindings_ = ControlBindings(definition_, bindings);
   for (const ControlDefinition& definition : definition_.controls) {
     auto control = std::make_unique<QtControl>();
     control->definition = &definition;
     control->number = definition.number;
     control->type = definition.type;
-    control->value = definition.use;
+    control->value = bindings_.VariableOf(definition.number);
+    control->rows = bindings_.RowsOf(definition.number);
     control->place = definition.place;
     control->text = definition.text;
     control->tip = definition.tip;
     control->flags = definition.flags;
     control->hidden = definition.Has(kControlHidden);
     control->transparent = definition.Has(kControlTransparent);
-    for (const WindowBindings::Variable& variable : bindings.variables) {
-      if (variable.control == definition.number) control->value = variable.value;
-    }
-    for (const WindowBindings::List& list : bindings.lists) {
-      if (list.control == definition.number) control->rows = list.rows;
-    }
     QtControl& added = *control;
     controls_.push_back(std::move(control));
     QWidget* widget = CreateWidget(added, ParentWidgetOf(added));

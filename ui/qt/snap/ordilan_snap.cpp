@@ -21,8 +21,8 @@
 #include "runtime/type_codes.h"
 #include "runtime/value_ref.h"
 #include "ui/qt/qt_runtime.h"
-#include "ui/qt/text_table_rows.h"
 #include "ui/qt/window_snapshot.h"
+#include "ui/text_table_rows.h"
 
 namespace {
 
@@ -187,8 +187,7 @@ int main(int argc, char** argv) {
   const QString prefix = args[0];
 
   qt::QtRuntime runtime;
-  qt::TextTableRows rows({20, 20, 20, 20, 20, 50},
-                         {"@s20", "@s20", "@s20", "@s20", "@s20", "@s50"});
+  TextTableRows rows({20, 20, 20, 20, 20, 50}, {"@s20", "@s20", "@s20", "@s20", "@s20", "@s50"});
   rows.AddRow(
       {"Acme Rewards", "0.02/click", "jdoe", "s3cret", "yes", "http://acme.example/r?id=7"});
   rows.AddRow({"Bright Points", "1.50/lead", "jane_d", "hunter2", "", "http://bright.example/"});

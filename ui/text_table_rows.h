@@ -8,7 +8,7 @@
 
 #include "ui/list_rows.h"
 
-namespace ordilan::qt {
+namespace ordilan {
 
 class TextTableRows : public ListRows {
  public:
@@ -30,4 +30,4 @@ class TextTableRows : public ListRows {
   int record_size_ = 0;
 };
 
-}  // namespace ordilan::qt
+}  // namespace ordilan

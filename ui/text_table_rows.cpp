@@ -1,10 +1,10 @@
-#include "ui/qt/text_table_rows.h"
+#include "ui/text_table_rows.h"
 
 #include <algorithm>
 
 #include "runtime/value_ref.h"
 
-namespace ordilan::qt {
+namespace ordilan {
 
 TextTableRows::TextTableRows(std::vector<int> widths, std::vector<std::string> pictures)
     : widths_(std::move(widths)), pictures_(std::move(pictures)) {
@@ -41,4 +41,4 @@ std::string TextTableRows::FieldPicture(int field) const {
   return pictures_[static_cast<std::size_t>(field - 1)];
 }
 
-}  // namespace ordilan::qt
+}  // namespace ordilan

@@ -1,0 +1,96 @@
+// The program's procedures on the Qt runtime, offscreen: the main window opens shaped, "&Insert"
+// runs the update form, OK stores the record, Exit ends the program with the file written.
+#ifdef ORDILAN_WITH_QT
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "app/data_dictionary.h"
+#include "app/data_fields.h"
+#include "app/program.h"
+#include "app/window_definitions.h"
+#include "runtime/error_state.h"
+#include "runtime/testing_temp_dir.h"
+#include "runtime/value_ref.h"
+#include "storage/statements.h"
+#include "ui/qt/application_host.h"
+#include "ui/qt/qt_runtime.h"
+
+namespace ordilan {
+namespace {
+
+// The Qt runtime with a plan per window: what "the user" does once the window has opened.
+class DrivenQtRuntime : public qt::QtRuntime {
+ public:
+  using Plan = std::function<void(WindowId)>;
+  std::map<std::string, Plan> plans;
+  std::vector<std::string> opened;
+
+  WindowId OpenDefinition(const WindowDefinition& definition,
+                          const WindowBindings& bindings) override {
+    const WindowId id = QtRuntime::OpenDefinition(definition, bindings);
+    opened.push_back(definition.name);
+    const auto plan = plans.find(definition.name);
+    if (id != 0 && plan != plans.end()) {
+      // The first sizing is the last of the opening events: the window is up by then.
+      RegisterEventHandler(id, kEventSized, 0, [this, id, run = plan->second](const Event&) {
+        run(id);
+        return HandlerResult::kPassOn;
+      });
+    }
+    return id;
+  }
+};
+
+TEST(ProgramOnQt, InsertThroughTheFormAndExit) {
+  testing::TempDir dir;
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  int argc = 1;
+  char name[] = "ordilan";
+  char* argv[] = {name, nullptr};
+  qt::ApplicationHost host(argc, argv, qt::ApplicationHost::Mode::kHeadless);
+
+  DrivenQtRuntime runtime;
+  bool main_shown = false;
+  std::string main_title;
+  bool main_planned = false;
+  runtime.plans[kMainWindowName] = [&](WindowId window) {
+    if (main_planned) return;
+    main_planned = true;
+    main_shown = !runtime.IsWindowHidden(window);
+    main_title = runtime.Title(window);
+    runtime.Post(window, kEventAccepted, kMainInsert);
+    runtime.Post(window, kEventAccepted, kMainExit);
+  };
+  runtime.plans[kFormWindowName] = [&](WindowId window) {
+    DataFieldRef(kDatCompany)->SetText("Acme Rewards");
+    DataFieldRef(kDatRefUrl)->SetText("http://acme.example/");
+    runtime.Display(window);
+    runtime.Post(window, kEventAccepted, kFormOk);
+  };
+  EXPECT_EQ(RunProgram(runtime), 0);
+
+  EXPECT_EQ(runtime.opened, (std::vector<std::string>{kMainWindowName, kFormWindowName}));
+  EXPECT_TRUE(main_shown) << "the main window shows once it is shaped";
+  EXPECT_EQ(main_title, kMainWindowTitle);
+  EXPECT_TRUE(std::filesystem::exists(dir.File("ordilan.INI")));
+  FileDesc& data = DataDeclaration();
+  data.name = dir.File("data");
+  Open(data, kReadOnly | kDenyNone);
+  ASSERT_EQ(ErrorCode(), 0) << ErrorText();
+  EXPECT_EQ(Records(data), 1);
+  Set(data);
+  Next(data);
+  std::string company = data.FieldValue(kDatCompany)->GetText();
+  EXPECT_EQ(company.substr(0, company.find_last_not_of(' ') + 1), "Acme Rewards");
+  Close(data);
+  std::filesystem::current_path(previous);
+}
+
+}  // namespace
+}  // namespace ordilan
+#endif

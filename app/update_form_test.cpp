@@ -1,0 +1,201 @@
+// The update form procedure on the scripted runtime against a real `data` file.
+#include "app/update_form.h"
+
+#include <gtest/gtest.h>
+
+#include "app/testing_app_fixture.h"
+#include "app/testing_program_run.h"
+#include "runtime/testing_temp_dir.h"
+#include "storage/fwf/fwf_driver.h"
+#include "storage/os/fault_file.h"
+#include "ui/key_codes.h"
+
+namespace ordilan {
+namespace {
+
+class UpdateFormTest : public testing::AppTest {
+ protected:
+  // The caller's browse list primes a fresh record before an insert.
+  std::uint8_t Run(std::uint8_t request) {
+    if (request == kRequestInsert) ClearRecord(DataRecordLayout(), DataDeclaration().record);
+    CallRequest = request;
+    return UpdateData();
+  }
+
+  void TypeRecord(const char* company, const char* rates, const char* url) {
+    runtime_.QueueType(kFormCompanyEntry, company);
+    runtime_.QueueType(kFormRatesEntry, rates);
+    runtime_.QueueType(kFormRefUrlEntry, url);
+  }
+
+  std::string FileBytes() const { return testing::ReadWholeFile(dir_.File("data.FWF")); }
+};
+
+TEST_F(UpdateFormTest, AnInsertClosedAtOnceAddsNothingAndAsksNothing) {
+  for (bool by_cancel : {true, false}) {
+    if (by_cancel) {
+      runtime_.QueuePress(kFormCancel);
+    } else {
+      runtime_.QueueCloseWindow();
+    }
+    EXPECT_EQ(Run(kRequestInsert), kResponseCancelled);
+    EXPECT_EQ(CallResponse, kResponseCancelled);
+  }
+  EXPECT_TRUE(runtime_.MessageBoxesShown().empty());
+  EXPECT_TRUE(Stored().empty());
+  EXPECT_EQ(runtime_.TitlesShown(), (std::vector<std::string>{kInsertTitle, kInsertTitle}));
+}
+
+TEST_F(UpdateFormTest, OkInsertsTheTypedRecordAndCutsAValueToItsField) {
+  TypeRecord("Acme Rewards", "0.02/click", "http://acme.example/r?id=7");
+  runtime_.QueueType(kFormPasswordEntry, "abcdefghijklmnopqrstu");  // 21 characters
+  runtime_.QueuePress(kFormOk);
+  EXPECT_EQ(Run(kRequestInsert), kResponseCompleted);
+  EXPECT_EQ(Stored(),
+            (std::vector<std::string>{
+                "Acme Rewards|0.02/click||abcdefghijklmnopqrst|http://acme.example/r?id=7|"}));
+  EXPECT_EQ(CallRequest, kRequestNone);
+}
+
+TEST_F(UpdateFormTest, CtrlQuoteRecallsTheValueOfTheLastCompletedForm) {
+  TypeRecord("Acme", "1", "http://acme.example/ref");
+  runtime_.QueuePress(kFormOk);
+  ASSERT_EQ(Run(kRequestInsert), kResponseCompleted);
+  runtime_.QueueType(kFormCompanyEntry, "Bright");
+  runtime_.QueueKey(kFormRefUrlEntry, kCtrlQuote);
+  runtime_.QueuePress(kFormOk);
+  ASSERT_EQ(Run(kRequestInsert), kResponseCompleted);
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"Acme|1|||http://acme.example/ref|",
+                                                "Bright||||http://acme.example/ref|"}));
+}
+
+TEST_F(UpdateFormTest, AChangeSavedWithoutAnEditWritesNothing) {
+  Store({"Acme", "1", "u", "p", "http://a.example", "no"});
+  const std::string before = FileBytes();
+  Fetch("Acme");
+  runtime_.QueuePress(kFormOk);
+  EXPECT_EQ(Run(kRequestChange), kResponseCompleted);
+  EXPECT_EQ(runtime_.TitlesShown(), std::vector<std::string>{kChangeTitle});
+  EXPECT_EQ(FileBytes(), before);
+}
+
+TEST_F(UpdateFormTest, AChangeIsWritten) {
+  Store({"Acme", "1", "u", "p", "http://a.example", "no"});
+  Fetch("Acme");
+  runtime_.QueueType(kFormReceivedCheckEntry, "2026-11-30");
+  runtime_.QueuePress(kFormOk);
+  EXPECT_EQ(Run(kRequestChange), kResponseCompleted);
+  EXPECT_EQ(Stored(), std::vector<std::string>{"Acme|1|u|p|http://a.example|2026-11-30"});
+}
+
+TEST_F(UpdateFormTest, ADeleteShowsOnlyTheConfirmation) {
+  Store({"Acme"});
+  Store({"Bright"});
+  struct Case {
+    const char* company;
+    int answer;
+    std::uint8_t response;
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      {"Acme", kButtonNo, kResponseCancelled, {"Acme|||||", "Bright|||||"}},
+      {"Acme", kButtonYes, kResponseCompleted, {"Bright|||||"}},
+  };
+  for (const Case& each : cases) {
+    Fetch(each.company);
+    runtime_.QueueAnswer(each.answer);
+    EXPECT_EQ(Run(kRequestDelete), each.response);
+    EXPECT_EQ(Stored(), each.left);
+  }
+  EXPECT_EQ(runtime_.MessageBoxesShown().size(), 2u);
+  EXPECT_TRUE(runtime_.TitlesShown().empty()) << "no form opened for a delete";
+}
+
+TEST_F(UpdateFormTest, CancellingAnEditedFormAsksSaveRecord) {
+  struct Case {
+    int answer;
+    std::uint8_t response;
+    std::vector<std::string> stored;
+  };
+  const Case cases[] = {
+      {kButtonNo, kResponseCancelled, {}},
+      {kButtonYes, kResponseCompleted, {"Acme|||||"}},
+  };
+  for (const Case& each : cases) {
+    runtime_.QueueType(kFormCompanyEntry, "Acme");
+    runtime_.QueuePress(kFormCancel);
+    runtime_.QueueAnswer(each.answer);
+    EXPECT_EQ(Run(kRequestInsert), each.response);
+    EXPECT_EQ(Stored(), each.stored);
+  }
+  EXPECT_EQ(BoxCaptions(), (std::vector<std::string>{"Save Record", "Save Record"}));
+}
+
+TEST_F(UpdateFormTest, CancelOfSaveRecordKeepsTheFormOpen) {
+  runtime_.QueueType(kFormCompanyEntry, "Acme");
+  runtime_.QueuePress(kFormCancel);
+  runtime_.QueueAnswer(kButtonCancel);
+  runtime_.QueueType(kFormRatesEntry, "5%");
+  runtime_.QueuePress(kFormOk);
+  EXPECT_EQ(Run(kRequestInsert), kResponseCompleted);
+  EXPECT_EQ(Stored(), std::vector<std::string>{"Acme|5%||||"});
+}
+
+TEST_F(UpdateFormTest, AFailedWriteKeepsTheFormOpenAndLosesNothingCommitted) {
+  Store({"Acme"});
+  // The file is opened again through the faulty disk.
+  (void)DataRelations.Close();
+  os::FaultFileSystem faults(os::DefaultFileSystem());
+  fwf::TheFwfDriver().set_file_system(&faults);
+  ASSERT_EQ(DataRelations.Open(), kLevelBenign);
+  (void)Stored();
+  runtime_.QueueType(kFormCompanyEntry, "Bright");
+  runtime_.QueuePress(kFormOk);
+  runtime_.QueueAnswer(kButtonOk);
+  runtime_.QueueExpectTitle(kInsertTitle);
+  runtime_.QueuePress(kFormOk);
+  runtime_.QueueAnswer(kButtonOk);
+  runtime_.QueueCloseWindow();
+  runtime_.QueueAnswer(kButtonNo);
+  faults.ArmFailure(1, /*persistent=*/true);
+  EXPECT_EQ(Run(kRequestInsert), kResponseCancelled);
+  faults.Disarm();
+  (void)DataRelations.Close();
+  fwf::TheFwfDriver().set_file_system(os::DefaultFileSystem());
+  ASSERT_EQ(DataRelations.Open(), kLevelBenign);
+  EXPECT_EQ(BoxCaptions(), (std::vector<std::string>{"Record Insert Error", "Record Insert Error",
+                                                     "Save Record"}));
+  EXPECT_EQ(Stored(), std::vector<std::string>{"Acme|||||"});
+}
+
+}  // namespace
+}  // namespace ordilan
+
+namespace ordilan {
+namespace {
+
+TEST_F(UpdateFormTest, ARecordChangedByAnotherProcessGivesMessage7AndShowsTheirVersion) {
+  Store({"Acme", "1%"});
+  Watch(DataDeclaration());
+  Fetch("Acme");
+  // The other process: the program itself, changing the same record's rates.
+  const testing::ProgramResult other =
+      testing::RunScriptIn(dir_.path(), "select 8 1\npress 13\ntype 8 2%\npress 17\npress 7\n");
+  ASSERT_EQ(other.exit_code, 0) << other.err << other.out;
+  runtime_.QueueType(kFormUserIdEntry, "mine");
+  runtime_.QueuePress(kFormOk);
+  runtime_.QueueAnswer(kButtonOk);
+  runtime_.QueueCloseWindow();
+  runtime_.QueueAnswer(kButtonNo);
+  EXPECT_EQ(Run(kRequestChange), kResponseCancelled);
+  ASSERT_FALSE(runtime_.MessageBoxesShown().empty());
+  const MessageBoxRequest& box = runtime_.MessageBoxesShown()[0].request;
+  EXPECT_NE(box.text.find("changed by another station"), std::string::npos) << box.text;
+  // The other version is what the form showed afterwards, and what the file keeps.
+  std::string rates = DataDeclaration().FieldValue(kDatRates)->GetText();
+  EXPECT_EQ(rates.substr(0, rates.find_last_not_of(' ') + 1), "2%");
+  EXPECT_EQ(Stored(), std::vector<std::string>{"Acme|2%||||"});
+}
+
+}  // namespace
+}  // namespace ordilan

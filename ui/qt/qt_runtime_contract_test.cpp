@@ -1,0 +1,118 @@
+// The runtime contract run against the Qt runtime (offscreen): the user's actions are input
+// events sent to the window's widgets.
+#include <QApplication>
+#include <QTest>
+
+#include "ui/qt/ansi_text.h"
+#include "ui/qt/list_control.h"
+#include "ui/qt/qt_runtime.h"
+#include "ui/testing_runtime_contract.h"
+
+namespace ordilan::qt {
+namespace {
+
+class QtRuntimeUnderTest : public RuntimeUnderTest {
+ public:
+  WindowRuntime& Runtime() override { return runtime_; }
+
+  WindowId Open(const WindowDefinition& definition, const WindowBindings& bindings,
+                std::vector<Event>* opening) override {
+    const WindowId window = runtime_.OpenDefinition(definition, bindings);
+    *opening = Drain(window);
+    if (QWidget* top = runtime_.WindowWidget(window)) {
+      top->activateWindow();
+      if (!QTest::qWaitForWindowActive(top)) problems_.push_back("the window never became active");
+    }
+    Drain(window);  // what the activation delivered
+    return window;
+  }
+
+  void Press(WindowId window, int button) override {
+    if (QWidget* widget = Widget(window, button)) QTest::mouseClick(widget, Qt::LeftButton);
+  }
+  void TypeInto(WindowId window, int entry, std::string_view text) override {
+    QWidget* widget = Widget(window, entry);
+    if (widget == nullptr) return;
+    widget->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(widget, AnsiToQString(text));
+  }
+  void Key(WindowId window, int key_code) override {
+    QWidget* target = QApplication::focusWidget();
+    if (target == nullptr) target = runtime_.WindowWidget(window);
+    if (target == nullptr) return;
+    switch (key_code) {
+      case kTabKey:
+        QTest::keyClick(target, Qt::Key_Tab);
+        break;
+      case kEnterKey:
+        QTest::keyClick(target, Qt::Key_Return);
+        break;
+      case kEscKey:
+        QTest::keyClick(target, Qt::Key_Escape);
+        break;
+      default:
+        problems_.push_back("no Qt key for key code " + std::to_string(key_code));
+    }
+  }
+  void ClickRow(WindowId window, int list, int row) override {
+    auto* control = qobject_cast<ListControl*>(Widget(window, list));
+    if (control == nullptr) return;
+    QWidget* viewport = control->view()->viewport();
+    const QRect rect = control->view()->visualRect(control->view()->model()->index(row - 1, 0));
+    if (!rect.isValid()) {
+      problems_.push_back("list " + std::to_string(list) + " shows no row " + std::to_string(row));
+      return;
+    }
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, rect.center());
+  }
+  void CloseFromFrame(WindowId window) override {
+    if (QWidget* top = runtime_.WindowWidget(window)) top->close();
+  }
+
+  std::vector<Event> Drain(WindowId window) override {
+    QApplication::processEvents();
+    runtime_.Post(window, kContractMarkerEvent);
+    std::vector<Event> events;
+    for (Event e = runtime_.Accept(window); e.code != kContractMarkerEvent && e.code != kEventNone;
+         e = runtime_.Accept(window)) {
+      events.push_back(e);
+    }
+    return events;
+  }
+
+  std::vector<std::vector<std::string>> ShownRows(WindowId window, int list) override {
+    std::vector<std::vector<std::string>> rows;
+    auto* control = qobject_cast<ListControl*>(Widget(window, list));
+    if (control == nullptr) return rows;
+    const int columns = static_cast<int>(control->columns().size());
+    for (int row = 1; row <= control->RowCount(); ++row) {
+      std::vector<std::string>& cells = rows.emplace_back();
+      for (int column = 1; column <= columns; ++column) {
+        cells.push_back(QStringToAnsi(control->CellText(row, column)).value_or("<not ANSI>"));
+      }
+    }
+    return rows;
+  }
+
+  std::vector<std::string> Problems() const override { return problems_; }
+
+ private:
+  QWidget* Widget(WindowId window, int control) {
+    QWidget* top = runtime_.WindowWidget(window);
+    QWidget* found = top != nullptr
+                         ? top->findChild<QWidget*>(QStringLiteral("control%1").arg(control))
+                         : nullptr;
+    if (found == nullptr) problems_.push_back("no widget for control " + std::to_string(control));
+    return found;
+  }
+
+  QtRuntime runtime_{nullptr};
+  std::vector<std::string> problems_;
+};
+
+std::unique_ptr<RuntimeUnderTest> MakeQt() { return std::make_unique<QtRuntimeUnderTest>(); }
+
+INSTANTIATE_TEST_SUITE_P(Qt, WindowRuntimeContract, ::testing::Values(&MakeQt));
+
+}  // namespace
+}  // namespace ordilan::qt

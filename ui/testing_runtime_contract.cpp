@@ -1,0 +1,275 @@
+// The WindowRuntime contract: one definition with one set of bindings, opened in the runtime
+// under test, must show the same rows, texts, titles and states and deliver the same events for
+// the same actions, whichever runtime it is.
+#include "ui/testing_runtime_contract.h"
+
+#include "runtime/queue.h"
+#include "runtime/value_ref.h"
+#include "ui/text_table_rows.h"
+
+namespace ordilan {
+
+void PrintTo(const Event& event, std::ostream* out) {
+  *out << "{" << event.code << ", " << event.control << "}";
+}
+
+namespace {
+
+constexpr int kHeading = 1;
+constexpr int kCompanies = 2;  // bound to a queue
+constexpr int kNotes = 3;      // bound to other rows
+constexpr int kName = 4;       // bound by the caller over the definition's own variable
+constexpr int kCount = 5;      // bound by the definition only
+constexpr int kSecret = 6;
+constexpr int kOk = 7;
+constexpr int kCancel = 8;
+constexpr int kLater = 9;
+
+using Rows = std::vector<std::vector<std::string>>;
+
+class ContractWindow {
+ public:
+  explicit ContractWindow(RuntimeFactory factory)
+      : companies_(RecordLayout{{{TypeCode::kString, 0, 20, "COMPANY", "@s20"},
+                                 {TypeCode::kLong, 20, 4, "PAID", "@n5"}},
+                                24}),
+        name_(MakeValueRef(TypeCode::kString, name_bytes_, sizeof name_bytes_)),
+        defined_name_(
+            MakeValueRef(TypeCode::kString, defined_name_bytes_, sizeof defined_name_bytes_)),
+        count_(MakeValueRef(TypeCode::kLong, &count_number_, sizeof count_number_)),
+        driver_(factory()) {
+    AddCompany("Acme", 15);
+    AddCompany("Bright", 7);
+    AddCompany("Caf\xe9", 120);
+    notes_.AddRow({"first"});
+    notes_.AddRow({"second"});
+    name_->SetText("Acme");
+    defined_name_->SetText("never shown");
+    count_->SetLong(42);
+    window_ = driver_->Open(Definition(),
+                            WindowBindings()
+                                .BindList(kCompanies, &companies_)
+                                .BindList(kNotes, &notes_)
+                                .Bind(kName, name_.get()),
+                            &opening_);
+  }
+  ~ContractWindow() { EXPECT_EQ(driver_->Problems(), std::vector<std::string>()); }
+
+  WindowDefinition Definition() {
+    WindowDefinition window;
+    window.module = "contract";
+    window.name = "WINDOW";
+    window.title = "Contract";
+    window.place = {0, 0, 220, 170};
+    window.controls = {
+        {.number = kHeading,
+         .type = ControlType::kText,
+         .text = "Companies",
+         .place = {4, 2, 80, 10}},
+        {.number = kCompanies,
+         .type = ControlType::kList,
+         .place = {4, 14, 160, 60},
+         .list_format = "80L~Company~@s20@40R~Paid~"},
+        {.number = kNotes,
+         .type = ControlType::kList,
+         .place = {4, 78, 160, 30},
+         .list_format = "100L~Note~"},
+        {.number = kName,
+         .type = ControlType::kEntry,
+         .place = {4, 112, 80, 10},
+         .picture = "@s20",
+         .use = defined_name_.get()},
+        {.number = kCount,
+         .type = ControlType::kEntry,
+         .place = {90, 112, 30, 10},
+         .picture = "@n3",
+         .use = count_.get()},
+        {.number = kSecret,
+         .type = ControlType::kText,
+         .text = "Secret",
+         .place = {130, 112, 40, 10},
+         .flags = kControlHidden},
+        {.number = kOk,
+         .type = ControlType::kButton,
+         .text = "OK",
+         .place = {4, 140, 40, 14},
+         .flags = kControlDefault},
+        {.number = kCancel,
+         .type = ControlType::kButton,
+         .text = "Cancel",
+         .place = {50, 140, 40, 14},
+         .flags = kControlStandardCancel},
+        {.number = kLater,
+         .type = ControlType::kButton,
+         .text = "Later",
+         .place = {96, 140, 40, 14},
+         .flags = kControlDisabled},
+    };
+    return window;
+  }
+
+  void AddCompany(const char* name, int paid) {
+    companies_.ClearBuffer();
+    companies_.BufferField(0)->SetText(name);
+    companies_.BufferField(1)->SetLong(paid);
+    companies_.Append();
+  }
+
+  RuntimeUnderTest& driver() { return *driver_; }
+  WindowRuntime& rt() { return driver_->Runtime(); }
+  WindowId id() const { return window_; }
+  std::vector<Event> Drain() { return driver_->Drain(window_); }
+
+  Queue companies_;
+  TextTableRows notes_{{20}, {"@s20"}};
+  char name_bytes_[20] = {};
+  char defined_name_bytes_[20] = {};
+  std::int32_t count_number_ = 0;
+  std::unique_ptr<ValueRef> name_;
+  std::unique_ptr<ValueRef> defined_name_;
+  std::unique_ptr<ValueRef> count_;
+  // Last: the runtime goes first, before the rows and variables its windows read.
+  std::unique_ptr<RuntimeUnderTest> driver_;
+  std::vector<Event> opening_;
+  WindowId window_ = 0;
+};
+
+TEST_P(WindowRuntimeContract, OpeningDeliversOpenGainFocusAndSizedFirst) {
+  ContractWindow w(GetParam());
+  ASSERT_NE(w.id(), 0);
+  ASSERT_GE(w.opening_.size(), 3u);
+  EXPECT_EQ(std::vector<Event>(w.opening_.begin(), w.opening_.begin() + 3),
+            (std::vector<Event>{{kEventOpenWindow, 0}, {kEventGainFocus, 0}, {kEventSized, 0}}));
+}
+
+TEST_P(WindowRuntimeContract, ListsShowTheirRowsWhateverFormTheirBindingTook) {
+  ContractWindow w(GetParam());
+  EXPECT_EQ(w.driver().ShownRows(w.id(), kCompanies),
+            (Rows{{"Acme", "15"}, {"Bright", "7"}, {"Caf\xe9", "120"}}));
+  EXPECT_EQ(w.driver().ShownRows(w.id(), kNotes), (Rows{{"first"}, {"second"}}));
+  w.rt().SetListSelection(w.id(), kCompanies, 2);
+  EXPECT_EQ(w.rt().ListSelection(w.id(), kCompanies), 2);
+  EXPECT_EQ(w.rt().ShownText(w.id(), kCompanies), "Bright | 7");
+}
+
+TEST_P(WindowRuntimeContract, ListsReadTheirQueueAgainOnDisplay) {
+  ContractWindow w(GetParam());
+  w.AddCompany("Dune", 3);
+  w.rt().Display(w.id(), kCompanies);
+  EXPECT_EQ(w.driver().ShownRows(w.id(), kCompanies),
+            (Rows{{"Acme", "15"}, {"Bright", "7"}, {"Caf\xe9", "120"}, {"Dune", "3"}}));
+  w.companies_.Free();
+  w.rt().Display(w.id(), 0);
+  EXPECT_EQ(w.driver().ShownRows(w.id(), kCompanies), Rows{});
+}
+
+TEST_P(WindowRuntimeContract, EntriesShowTheVariableTheCallerBoundElseTheDefinitions) {
+  ContractWindow w(GetParam());
+  EXPECT_EQ(w.rt().ShownText(w.id(), kName), "Acme");
+  EXPECT_EQ(w.rt().ShownText(w.id(), kCount), "42");
+  w.count_->SetLong(7);
+  w.rt().Display(w.id(), kCount);
+  EXPECT_EQ(w.rt().ShownText(w.id(), kCount), "7");
+}
+
+TEST_P(WindowRuntimeContract, TextsTitlesAndStatesReadBackAsSet) {
+  ContractWindow w(GetParam());
+  WindowRuntime& rt = w.rt();
+  const WindowId id = w.id();
+  EXPECT_EQ(rt.Controls(id), (std::vector<int>{kHeading, kCompanies, kNotes, kName, kCount, kSecret,
+                                               kOk, kCancel, kLater}));
+  EXPECT_EQ(rt.Title(id), "Contract");
+  EXPECT_EQ(rt.Text(id, kHeading), "Companies");
+  EXPECT_TRUE(rt.IsHidden(id, kSecret));
+  EXPECT_FALSE(rt.IsVisible(id, kSecret));
+  EXPECT_TRUE(rt.IsVisible(id, kHeading));
+  EXPECT_FALSE(rt.IsEnabled(id, kLater));
+  EXPECT_TRUE(rt.IsEnabled(id, kOk));
+
+  rt.SetTitle(id, "Caf\xe9s");
+  rt.SetText(id, kHeading, "Paid \xe9l\xe8ves");
+  rt.SetHidden(id, kSecret, false);
+  rt.SetHidden(id, kHeading, true);
+  rt.SetEnabled(id, kLater, true);
+  rt.SetEnabled(id, kOk, false);
+  EXPECT_EQ(rt.Title(id), "Caf\xe9s");
+  EXPECT_EQ(rt.Text(id, kHeading), "Paid \xe9l\xe8ves");
+  EXPECT_FALSE(rt.IsHidden(id, kSecret));
+  EXPECT_TRUE(rt.IsVisible(id, kSecret));
+  EXPECT_TRUE(rt.IsHidden(id, kHeading));
+  EXPECT_FALSE(rt.IsVisible(id, kHeading));
+  EXPECT_TRUE(rt.IsEnabled(id, kLater));
+  EXPECT_FALSE(rt.IsEnabled(id, kOk));
+  // Calls naming a control the window does not have answer the empty value.
+  EXPECT_EQ(rt.Text(id, 99), "");
+  EXPECT_FALSE(rt.IsEnabled(id, 99));
+}
+
+TEST_P(WindowRuntimeContract, PressingAButtonSelectsAndAcceptsIt) {
+  ContractWindow w(GetParam());
+  w.driver().Press(w.id(), kCancel);
+  EXPECT_EQ(w.Drain(), (std::vector<Event>{{kEventSelected, kCancel}, {kEventAccepted, kCancel}}));
+  EXPECT_EQ(w.rt().FocusedControl(w.id()), kCancel);
+}
+
+TEST_P(WindowRuntimeContract, TabStoresTheTypedTextAndMovesOn) {
+  ContractWindow w(GetParam());
+  w.driver().TypeInto(w.id(), kName, "Bright");
+  w.driver().Key(w.id(), kTabKey);
+  EXPECT_EQ(w.Drain(),
+            (std::vector<Event>{
+                {kEventSelected, kName}, {kEventAccepted, kName}, {kEventSelected, kCount}}));
+  EXPECT_EQ(w.name_->GetText().substr(0, 6), "Bright");
+  EXPECT_EQ(w.defined_name_->GetText().substr(0, 11), "never shown");
+  EXPECT_EQ(w.rt().FocusedControl(w.id()), kCount);
+}
+
+TEST_P(WindowRuntimeContract, EnterAcceptsTheEntryThenPressesTheDefaultButton) {
+  ContractWindow w(GetParam());
+  w.driver().TypeInto(w.id(), kCount, "9");
+  w.driver().Key(w.id(), kEnterKey);
+  EXPECT_EQ(w.Drain(),
+            (std::vector<Event>{
+                {kEventSelected, kCount}, {kEventAccepted, kCount}, {kEventAccepted, kOk}}));
+  EXPECT_EQ(w.count_->GetLong(), 9);  // the focus selects the whole text: typing replaces it
+  EXPECT_EQ(w.rt().FocusedControl(w.id()), kCount);
+}
+
+TEST_P(WindowRuntimeContract, EnterOnAFocusedButtonPressesThatButton) {
+  ContractWindow w(GetParam());
+  w.driver().Press(w.id(), kCancel);
+  w.driver().Key(w.id(), kEnterKey);
+  EXPECT_EQ(w.Drain(),
+            (std::vector<Event>{
+                {kEventSelected, kCancel}, {kEventAccepted, kCancel}, {kEventAccepted, kCancel}}));
+}
+
+TEST_P(WindowRuntimeContract, EscPressesTheCancelButton) {
+  ContractWindow w(GetParam());
+  w.driver().TypeInto(w.id(), kName, "x");
+  w.driver().Key(w.id(), kEscKey);
+  const std::vector<Event> events = w.Drain();
+  EXPECT_EQ(events.front(), (Event{kEventSelected, kName}));
+  EXPECT_EQ(events.back(), (Event{kEventAccepted, kCancel}));
+}
+
+TEST_P(WindowRuntimeContract, ClickingARowOfAQueueListSelectsIt) {
+  ContractWindow w(GetParam());
+  w.driver().ClickRow(w.id(), kCompanies, 3);
+  const std::vector<Event> events = w.Drain();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back(), (Event{kEventNewSelection, kCompanies}));
+  EXPECT_EQ(w.rt().ListSelection(w.id(), kCompanies), 3);
+  EXPECT_EQ(w.rt().ShownText(w.id(), kCompanies), "Caf\xe9 | 120");
+}
+
+TEST_P(WindowRuntimeContract, TheFramesCloseButtonClosesTheWindowByDefault) {
+  ContractWindow w(GetParam());
+  w.driver().CloseFromFrame(w.id());
+  EXPECT_EQ(w.Drain(), (std::vector<Event>{{kEventCloseWindow, 0}}));
+  EXPECT_EQ(w.rt().Accept(w.id()).code, kEventNone);
+  EXPECT_FALSE(w.rt().IsOpen(w.id()));
+}
+
+}  // namespace
+}  // namespace ordilan
