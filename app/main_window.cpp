@@ -4,11 +4,11 @@
 
 #include "app/data_dictionary.h"
 #include "app/globals.h"
+#include "app/procedure_window.h"
 #include "app/update_form.h"
 #include "app/window_definitions.h"
 #include "framework/browse/browse_manager.h"
 #include "framework/window/toolbar_manager.h"
-#include "framework/window/window_manager.h"
 #include "runtime/decimal.h"
 #include "runtime/queue.h"
 
@@ -72,23 +72,17 @@ std::int32_t Share(const char* fraction, int size) {
       Decimal::FromText(fraction).Multiply(Decimal::FromInt64(size)).ToInt64());
 }
 
-class MainWindow : public WindowManager {
+class MainWindow : public ProcedureWindow {
  public:
   explicit MainWindow(WindowRuntime& runtime)
-      : WindowManager(runtime), list_queue_(ListQueueLayout()), view_(ListView()) {}
+      : ProcedureWindow(runtime), list_queue_(ListQueueLayout()), view_(ListView()) {}
 
   Level Init() override {
-    AppErrors.MarkProcedure(kProcedureName);
-    REQUEST = CallRequest;
-    if (const Level level = WindowManager::Init(); level != kLevelBenign) return level;
-    FIRSTFIELD = kMainSkin;
-    VCRREQUEST = &ToolbarRequest;
-    ERRORS = &AppErrors;
-    AddToolbar(toolbar_);
-    CallRequest = kRequestNone;
-    CallResponse = kResponseNone;
+    if (const Level level = BeginInit(kProcedureName, toolbar_); level != kLevelBenign) {
+      return level;
+    }
     AddButton(kMainExit, kResponseCancelled);
-    file_opened_ = DataRelations.Open() == kLevelBenign;
+    (void)OpenData();
     (void)browse_.Init(kMainList, list_queue_, kViewPositionField, view_, DataRelations, *this);
     SetWindow(Runtime().OpenWindow(kMainModule, kMainWindowName,
                                    WindowBindings().BindList(kMainList, &list_queue_)));
@@ -142,21 +136,12 @@ class MainWindow : public WindowManager {
     return CallResponse;
   }
 
-  Level Kill() override {
-    if (const Level level = WindowManager::Kill(); level != kLevelBenign) return level;
-    if (file_opened_) (void)DataRelations.Close();
-    file_opened_ = false;
-    AppErrors.MarkProcedure();
-    return kLevelBenign;
-  }
-
  private:
   Queue list_queue_;
   ViewDesc view_;
   BrowseManager browse_;
   ToolbarManager toolbar_;
   BrowseToolbarTarget browse_target_;
-  bool file_opened_ = false;
 };
 
 }  // namespace
@@ -172,16 +157,6 @@ std::vector<Point> MainWindowOutline(int width, int height) {
           {0, Share("0.9", height)}};
 }
 
-std::uint8_t Newscreen() {
-  WindowRuntime& runtime = *ProgramRuntime();
-  WindowId window = 0;
-  {
-    MainWindow manager(runtime);
-    CallResponse = manager.Run();
-    window = manager.Window();
-  }
-  if (window != 0) runtime.CloseWindow(window);
-  return CallResponse;
-}
+std::uint8_t Newscreen() { return RunWindowProcedure<MainWindow>(); }
 
 }  // namespace ordilan

@@ -6,9 +6,9 @@
 #include "app/data_dictionary.h"
 #include "app/data_fields.h"
 #include "app/globals.h"
+#include "app/procedure_window.h"
 #include "app/window_definitions.h"
 #include "framework/window/toolbar_manager.h"
-#include "framework/window/window_manager.h"
 #include "framework/window/window_resizer.h"
 
 namespace ordilan {
@@ -32,20 +32,14 @@ constexpr EntryField kEntryFields[] = {
     {kFormReceivedCheckEntry, kDatReceivedCheck}, {kFormRefUrlEntry, kDatRefUrl},
 };
 
-class UpdateFormWindow : public WindowManager {
+class UpdateFormWindow : public ProcedureWindow {
  public:
-  explicit UpdateFormWindow(WindowRuntime& runtime) : WindowManager(runtime) {}
+  using ProcedureWindow::ProcedureWindow;
 
   Level Init() override {
-    AppErrors.MarkProcedure(kProcedureName);
-    REQUEST = CallRequest;
-    if (const Level level = WindowManager::Init(); level != kLevelBenign) return level;
-    FIRSTFIELD = kFormSkin;
-    VCRREQUEST = &ToolbarRequest;
-    ERRORS = &AppErrors;
-    AddToolbar(toolbar_);
-    CallRequest = kRequestNone;
-    CallResponse = kResponseNone;
+    if (const Level level = BeginInit(kProcedureName, toolbar_); level != kLevelBenign) {
+      return level;
+    }
     AddSavedFile(DataFile);
     HISTORYKEY = kFormHistoryKey;
     SetHistoryRecord(DataDeclaration().record, DataHistoryRecord(), DataRecordLayout());
@@ -53,8 +47,7 @@ class UpdateFormWindow : public WindowManager {
     AddButton(kFormCancel, kResponseCancelled);
     // The relation manager has shown why the file cannot be opened; without it there is nothing
     // to edit.
-    if (DataRelations.Open() != kLevelBenign) return kLevelNotify;
-    file_opened_ = true;
+    if (!OpenData()) return kLevelNotify;
     PRIMARY = &DataRelations;
     OKCONTROL = kFormOk;
     if (PrepareRequest() != kLevelBenign) return kLevelNotify;
@@ -83,38 +76,21 @@ class UpdateFormWindow : public WindowManager {
     WindowManager::EventLoop();
   }
 
-  Level Kill() override {
-    if (const Level level = WindowManager::Kill(); level != kLevelBenign) return level;
-    if (file_opened_) (void)DataRelations.Close();
-    file_opened_ = false;
-    AppErrors.MarkProcedure();
-    return kLevelBenign;
-  }
-
  private:
   ToolbarManager toolbar_;
   FormToolbarTarget form_target_;
   std::unique_ptr<WindowResizer> resizer_;
-  bool file_opened_ = false;
   std::string title_;
 };
 
 }  // namespace
 
 std::uint8_t UpdateData() {
-  WindowRuntime& runtime = *ProgramRuntime();
   if (!history_cleared) {
     ClearRecord(DataRecordLayout(), DataHistoryRecord());
     history_cleared = true;
   }
-  WindowId window = 0;
-  {
-    UpdateFormWindow manager(runtime);
-    CallResponse = manager.Run();
-    window = manager.Window();
-  }
-  if (window != 0) runtime.CloseWindow(window);
-  return CallResponse;
+  return RunWindowProcedure<UpdateFormWindow>();
 }
 
 }  // namespace ordilan

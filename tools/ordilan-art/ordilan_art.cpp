@@ -60,6 +60,19 @@ class Canvas {
 
   bool WritePng(const std::string& path) const;
 
+  // The part of this picture at (x, y), `width` x `height` pixels.
+  Canvas Crop(int x, int y, int width, int height) const {
+    Canvas part(width, height);
+    for (int row = 0; row < height; ++row) {
+      for (int column = 0; column < width; ++column) {
+        const int sx = std::clamp(x + column, 0, width_ - 1);
+        const int sy = std::clamp(y + row, 0, height_ - 1);
+        part.pixels_[row * width + column] = pixels_[sy * width_ + sx];
+      }
+    }
+    return part;
+  }
+
  private:
   void Blend(int x, int y, const Color& c) {
     Color& d = pixels_[y * width_ + x];
@@ -234,9 +247,16 @@ void DrawQ(Canvas& c, double cx, double cy, double r) {
   c.Fill(Disc(cx - r * 0.35, cy - r * 0.5, r * 0.12), Solid(Hex(0xffffff, 0.7)));
 }
 
+// A logo at (x, y) dialog units of the main window lies on the skin: its ground is the skin's own
+// pixels there (the skin control starts 2 units left of the window), so it needs no transparency.
+Canvas OnMainSkin(double x, double y, double width, double height) {
+  return MainSkin().Crop(static_cast<int>((x + 2) * kScale), static_cast<int>(y * kScale),
+                         static_cast<int>(width * kScale), static_cast<int>(height * kScale));
+}
+
 Canvas QLogo() {
   const double w = 45 * kScale, h = 36 * kScale;
-  Canvas c(static_cast<int>(w), static_cast<int>(h));
+  Canvas c = OnMainSkin(6, 74, 45, 36);
   DrawQ(c, w / 2 - 2 * kScale, h / 2 - 1 * kScale, 12 * kScale);
   return c;
 }
@@ -252,7 +272,7 @@ void DrawCoins(Canvas& c, double x, double y, double r) {
 
 Canvas BadgeLogo() {
   const double w = 55 * kScale, h = 26 * kScale;
-  Canvas c(static_cast<int>(w), static_cast<int>(h));
+  Canvas c = OnMainSkin(0, 117, 55, 26);
   c.Fill(RoundedRect(2 * kScale, 3 * kScale, w - 2 * kScale, h - 3 * kScale, 9 * kScale),
          Vertical(Hex(0x1f4e6b, 0.9), Hex(0x14233b, 0.9), 0, h));
   c.Fill(Frame(2 * kScale, 3 * kScale, w - 2 * kScale, h - 3 * kScale, 9 * kScale, 0.8 * kScale),
@@ -264,6 +284,7 @@ Canvas BadgeLogo() {
 // The report footer's logo: printed at 96 pixels per inch, on white paper.
 Canvas ReportLogo() {
   Canvas c(120, 36);
+  c.Fill(Everywhere(), Solid(Hex(0xffffff)));
   DrawQ(c, 18, 17, 11);
   DrawCoins(c, 48, 22, 7);
   return c;

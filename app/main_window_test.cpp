@@ -1,0 +1,72 @@
+// The main window procedure on the scripted runtime: its outline, how it shows, the surface's
+// mouse buttons, and its list over `data`.
+#include "app/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include "app/testing_app_fixture.h"
+#include "ui/key_codes.h"
+
+namespace ordilan {
+namespace {
+
+TEST(MainWindowOutline, EightPointsInDecimalArithmeticTruncatedToWholePixels) {
+  struct Case {
+    int width;
+    int height;
+    std::vector<Point> outline;
+  };
+  const Case cases[] = {
+      {100, 100, {{0, 0}, {8, 0}, {9, 10}, {100, 10}, {100, 100}, {2, 100}, {1, 90}, {0, 90}}},
+      // 0.09 * 351 = 31.59 and 0.9 * 266 = 239.4: both truncated.
+      {351, 266, {{0, 0}, {28, 0}, {31, 26}, {351, 26}, {351, 266}, {7, 266}, {3, 239}, {0, 239}}},
+      {0, 0, {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}},
+  };
+  for (const Case& each : cases) {
+    EXPECT_EQ(MainWindowOutline(each.width, each.height), each.outline)
+        << each.width << " x " << each.height;
+  }
+}
+
+class MainWindowTest : public testing::AppTest {
+ protected:
+  // Runs the main window procedure with what the runtime has queued.
+  std::uint8_t Run() { return Newscreen(); }
+};
+
+TEST_F(MainWindowTest, ShowsOnlyOnceShapedAndOnlyTheLeftButtonDrags) {
+  runtime_.QueueSurfaceClick(kMouseRight);
+  runtime_.QueueSurfaceClick(kMouseRightUp);
+  runtime_.QueueSurfaceClick(kMouseLeftUp);
+  runtime_.QueuePress(kMainExit);
+  EXPECT_EQ(Run(), kResponseCancelled);
+  const WindowId main = 1;
+  // Shown once (after the shaping): the title appears a single time.
+  EXPECT_EQ(runtime_.TitlesShown(), std::vector<std::string>{kMainWindowTitle});
+  EXPECT_EQ(runtime_.WindowShape(main).size(), 8u);
+  EXPECT_FALSE(runtime_.WindowDragStarted(main)) << "right button and release change nothing";
+}
+
+TEST_F(MainWindowTest, TheLeftButtonOnTheSurfaceStartsADrag) {
+  runtime_.QueueSurfaceClick(kMouseLeft);
+  runtime_.QueuePress(kMainExit);
+  EXPECT_EQ(Run(), kResponseCancelled);
+  EXPECT_TRUE(runtime_.WindowDragStarted(1));
+}
+
+TEST_F(MainWindowTest, TheListShowsTheFileInRecordOrderWithColumnsInTheirOrder) {
+  Store({"zeta", "1", "u1", "p1", "http://z.example", "yes"});
+  Store({"Alpha", "2", "u2", "p2", "http://a.example", "no"});
+  runtime_.QueuePress(kMainExit);
+  EXPECT_EQ(Run(), kResponseCancelled);
+  ASSERT_FALSE(runtime_.ListRowsShown().empty());
+  const ShownListRows& shown = runtime_.ListRowsShown().back();
+  EXPECT_EQ(shown.control, kMainList);
+  EXPECT_EQ(shown.rows, (std::vector<std::vector<std::string>>{
+                            {"zeta", "1", "u1", "p1", "yes", "http://z.example"},
+                            {"Alpha", "2", "u2", "p2", "no", "http://a.example"}}));
+  EXPECT_EQ(AppErrors.CurrentProcedureName(), "") << "the procedure's name was popped";
+}
+
+}  // namespace
+}  // namespace ordilan
