@@ -9,6 +9,7 @@ namespace ordilan {
 namespace {
 
 constexpr int kHelpText = 6;
+constexpr int kHelpSecondLine = 10;
 constexpr int kSaveAsPrompt = 4;
 constexpr int kFieldHeading = 7;
 constexpr int kOperatorHeading = 8;
@@ -48,9 +49,12 @@ WindowDefinition QueryFormBaseDefinition() {
       // The rows go here, between the headings and the fixed part below.
       {.number = kHelpText,
        .type = ControlType::kText,
-       .text = "Operators: =  <>  <  <=  >  >=  Contains  Begins.  An operator may also lead the "
-               "value (>=100); ^ before a value matches its case exactly.",
-       .place = {6, kRowTop, kFormWidth - 12, 20}},
+       .text = "Operators: =  <>  <  <=  >  >=  Contains  Begins",
+       .place = {6, kRowTop, kFormWidth - 12, 10}},
+      {.number = kHelpSecondLine,
+       .type = ControlType::kText,
+       .text = "An operator may lead the value (>=100); ^ first matches case exactly.",
+       .place = {6, kRowTop + 10, kFormWidth - 12, 10}},
       {.number = kSaveAsPrompt,
        .type = ControlType::kPrompt,
        .text = "&Save as:",

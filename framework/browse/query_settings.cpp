@@ -1,18 +1,5 @@
-// Saved queries in section "Query" of the settings file, and the recent-query sub-menu.
-//
-// Keys of a query named N (names are at most 40 characters, so every key fits the 64 a settings
-// key may have; keys match without regard to case, and so do query names):
-//   Q.N       the number of saved columns, 0 to 99; "-" while the query is being rewritten, so that
-//             a save cut short reads as damaged, never as a mixture of two queries
-//   Q<i>.N    column i: the column's name, its operator and its value, joined with ","; each part
-//             escaped (below) so that commas, quotes and blanks at either end survive
-// and the recent list: "tsMRU" holds its length, "tsMRU_1" .. "tsMRU_n" the names, the most
-// recent first. Each saved query is also registered as the sector "Query" $ N $$ "QBE".
-//
-// Escaping: "%", ",", both quote characters, control characters and a blank at either end of a
-// part are written as "%" and two hexadecimal digits. Reading drops raw blanks around each part,
-// then takes "%" followed by two hexadecimal digits as the character and any other "%" as itself,
-// so a hand-edited line without escapes reads as typed.
+// Saved queries in section "Query" of the settings file (layout: query_by_example.h), and the
+// recent-query sub-menu.
 #include <algorithm>
 #include <charconv>
 
