@@ -170,8 +170,8 @@ void BatchRuntime::Flush() {
     const ShownListRows& shown = lists[lists_seen_];
     const ListKey key{shown.window_title, shown.control};
     std::vector<std::string> lines;
-    lines.push_back("list: " + shown.window_title + " | " + std::to_string(shown.control) +
-                    " | " + std::to_string(shown.selection));
+    lines.push_back("list: " + shown.window_title + " | " + std::to_string(shown.control) + " | " +
+                    std::to_string(shown.selection));
     for (const std::vector<std::string>& row : shown.rows) lines.push_back("row: " + Joined(row));
     auto pending = std::find_if(lists_pending_.begin(), lists_pending_.end(),
                                 [&](const auto& each) { return each.first == key; });

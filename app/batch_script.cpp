@@ -16,8 +16,8 @@ struct ButtonWord {
   int flag;
 };
 constexpr ButtonWord kButtonWords[] = {
-    {"OK", kButtonOk},         {"Yes", kButtonYes},       {"No", kButtonNo},
-    {"Abort", kButtonAbort},   {"Retry", kButtonRetry},   {"Ignore", kButtonIgnore},
+    {"OK", kButtonOk},         {"Yes", kButtonYes},     {"No", kButtonNo},
+    {"Abort", kButtonAbort},   {"Retry", kButtonRetry}, {"Ignore", kButtonIgnore},
     {"Cancel", kButtonCancel}, {"Help", kButtonHelp},
 };
 
@@ -26,8 +26,8 @@ struct ScrollWord {
   int event;
 };
 constexpr ScrollWord kScrollWords[] = {
-    {"up", kEventScrollUp},     {"down", kEventScrollDown},   {"pageup", kEventPageUp},
-    {"pagedown", kEventPageDown}, {"top", kEventScrollTop}, {"bottom", kEventScrollBottom},
+    {"up", kEventScrollUp},       {"down", kEventScrollDown}, {"pageup", kEventPageUp},
+    {"pagedown", kEventPageDown}, {"top", kEventScrollTop},   {"bottom", kEventScrollBottom},
 };
 
 struct ActionWord {
@@ -35,12 +35,18 @@ struct ActionWord {
   BatchAction::Kind kind;
 };
 constexpr ActionWord kActionWords[] = {
-    {"press", BatchAction::Kind::kPress},   {"type", BatchAction::Kind::kType},
-    {"select", BatchAction::Kind::kSelect}, {"key", BatchAction::Kind::kKey},
-    {"scroll", BatchAction::Kind::kScroll}, {"thumb", BatchAction::Kind::kThumb},
-    {"tab", BatchAction::Kind::kTab},       {"close", BatchAction::Kind::kClose},
-    {"ticks", BatchAction::Kind::kTicks},   {"timers", BatchAction::Kind::kTimers},
-    {"answer", BatchAction::Kind::kAnswer}, {"menu", BatchAction::Kind::kMenu},
+    {"press", BatchAction::Kind::kPress},
+    {"type", BatchAction::Kind::kType},
+    {"select", BatchAction::Kind::kSelect},
+    {"key", BatchAction::Kind::kKey},
+    {"scroll", BatchAction::Kind::kScroll},
+    {"thumb", BatchAction::Kind::kThumb},
+    {"tab", BatchAction::Kind::kTab},
+    {"close", BatchAction::Kind::kClose},
+    {"ticks", BatchAction::Kind::kTicks},
+    {"timers", BatchAction::Kind::kTimers},
+    {"answer", BatchAction::Kind::kAnswer},
+    {"menu", BatchAction::Kind::kMenu},
     {"expect-title", BatchAction::Kind::kExpectTitle},
 };
 
@@ -165,7 +171,8 @@ class LineParser {
       case Kind::kScroll: {
         if (auto error = Control(action)) return error;
         const std::string_view name = NextWord(rest_);
-        if (name.empty()) return Error("missing direction (up, down, pageup, pagedown, top, bottom)");
+        if (name.empty())
+          return Error("missing direction (up, down, pageup, pagedown, top, bottom)");
         for (const ScrollWord& each : kScrollWords) {
           if (EqualsNoCase(name, each.name)) action.value = each.event;
         }
@@ -236,7 +243,8 @@ class LineParser {
   std::optional<BatchScriptError> End() {
     // Actions without TEXT may end in a comment.
     const std::string_view extra = TrimLeft(rest_);
-    if (!extra.empty() && extra.front() != '#') return Error("unexpected \"" + std::string(TrimRight(extra)) + "\"");
+    if (!extra.empty() && extra.front() != '#')
+      return Error("unexpected \"" + std::string(TrimRight(extra)) + "\"");
     return std::nullopt;
   }
 

@@ -4,9 +4,9 @@
 // blank lines are skipped; numbers are control numbers of the window that takes the
 // action; TEXT is the rest of the line (UTF-8, turned into the system's Windows-1252 text).
 //
-//   press N | type N TEXT | select N ROW | key N KEYNAME | scroll N up|down|pageup|pagedown|top|bottom
-//   thumb N PERCENT | tab N TAB | close | ticks COUNT | timers LIMIT | answer BUTTON | menu ITEM
-//   expect-title TEXT
+//   press N | type N TEXT | select N ROW | key N KEYNAME | scroll N
+//   up|down|pageup|pagedown|top|bottom thumb N PERCENT | tab N TAB | close | ticks COUNT | timers
+//   LIMIT | answer BUTTON | menu ITEM expect-title TEXT
 //
 // KEYNAME as key_codes.h names keys (Insert, Delete, Ctrl+Enter, Ctrl+', PgDn ...), BUTTON one of
 // OK Yes No Abort Retry Ignore Cancel Help, ITEM a menu item's number or its text.

@@ -72,7 +72,10 @@ TEST(BatchScript, CommentsAndBlankLinesAreSkippedButCounted) {
 
 TEST(BatchScript, CharactersWithoutAWindows1252FormAreListedNotMangled) {
   std::vector<BatchAction> actions;
-  ASSERT_FALSE(ParseBatchScript("type 6 A\xce\xa9" "B\xf0\x9f\x98\x80", actions));
+  ASSERT_FALSE(
+      ParseBatchScript("type 6 A\xce\xa9"
+                       "B\xf0\x9f\x98\x80",
+                       actions));
   ASSERT_EQ(actions.size(), 1u);
   EXPECT_EQ(actions[0].text, "AB");
   EXPECT_EQ(actions[0].refused, (std::vector<std::string>{"\xce\xa9", "\xf0\x9f\x98\x80"}));
@@ -86,26 +89,16 @@ struct BadLine {
 
 TEST(BatchScript, ErrorsNameTheirLine) {
   const BadLine cases[] = {
-      {"jump 3", 1, "unknown action"},
-      {"press", 1, "missing control"},
-      {"press 7 8", 1, "unexpected"},
-      {"press x", 1, "bad control"},
-      {"press 0", 1, "bad control"},
-      {"press 7\nselect 8", 2, "missing ROW"},
-      {"select 8 -1", 1, "bad ROW"},
-      {"key 8", 1, "missing KEYNAME"},
-      {"key 8 Hyper+Q", 1, "unknown key"},
-      {"scroll 8 sideways", 1, "unknown direction"},
-      {"scroll 8", 1, "missing direction"},
-      {"ticks 0", 1, "bad COUNT"},
-      {"timers", 1, "missing LIMIT"},
-      {"answer Maybe", 1, "unknown button"},
-      {"answer", 1, "missing BUTTON"},
-      {"menu", 1, "missing ITEM"},
-      {"\n\nexpect-title", 3, "missing TEXT"},
-      {"type 6 \xff\xfe", 1, "not UTF-8"},
-      {"type 6 \xed\xa0\x80", 1, "not UTF-8"},
-      {"type 6 \xc0\xaf", 1, "not UTF-8"},
+      {"jump 3", 1, "unknown action"},         {"press", 1, "missing control"},
+      {"press 7 8", 1, "unexpected"},          {"press x", 1, "bad control"},
+      {"press 0", 1, "bad control"},           {"press 7\nselect 8", 2, "missing ROW"},
+      {"select 8 -1", 1, "bad ROW"},           {"key 8", 1, "missing KEYNAME"},
+      {"key 8 Hyper+Q", 1, "unknown key"},     {"scroll 8 sideways", 1, "unknown direction"},
+      {"scroll 8", 1, "missing direction"},    {"ticks 0", 1, "bad COUNT"},
+      {"timers", 1, "missing LIMIT"},          {"answer Maybe", 1, "unknown button"},
+      {"answer", 1, "missing BUTTON"},         {"menu", 1, "missing ITEM"},
+      {"\n\nexpect-title", 3, "missing TEXT"}, {"type 6 \xff\xfe", 1, "not UTF-8"},
+      {"type 6 \xed\xa0\x80", 1, "not UTF-8"}, {"type 6 \xc0\xaf", 1, "not UTF-8"},
   };
   for (const BadLine& each : cases) {
     SCOPED_TRACE(each.script);

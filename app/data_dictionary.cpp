@@ -34,7 +34,7 @@ struct DataDictionary {
   std::vector<std::uint8_t> history;
 
   DataDictionary() : history(kDataRecordSize, 0) {
-    fwf::TheFwfDriver();  // DRIVER('FWF'): make sure the driver is registered
+    fwf::TheFwfDriver();    // DRIVER('FWF'): make sure the driver is registered
     view::TheViewEngine();  // and the engine that serves VIEWs over it
     file.label = "DATA";
     file.prefix = "DAT";

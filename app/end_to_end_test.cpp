@@ -97,21 +97,22 @@ TEST_F(EndToEnd, ThreeInsertedRecordsShowInTheListAndStayInTheFile) {
 
 TEST_F(EndToEnd, ChangeOneDeleteOneWithYesAndKeepOneWithNo) {
   Run(std::string(kInsertThree) + "press 7\n");
-  const ProgramResult result = Run(
-      "select 8 2\n"
-      "press 13\n"
-      "expect-title Changing a data Record\n"
-      "type 8 1.50/lead\n"
-      "press 17\n"
-      "select 8 1\n"
-      "press 14\n"
-      "answer Yes\n"
-      "select 8 1\n"
-      "key 8 Delete\n"
-      "answer No\n"
-      "press 7\n");
-  EXPECT_EQ(LastMainList(result.out).rows,
-            (std::vector<std::string>{"bright points | 1.50/lead | jane_d |  |  | ", kThreeRows[2]}));
+  const ProgramResult result =
+      Run("select 8 2\n"
+          "press 13\n"
+          "expect-title Changing a data Record\n"
+          "type 8 1.50/lead\n"
+          "press 17\n"
+          "select 8 1\n"
+          "press 14\n"
+          "answer Yes\n"
+          "select 8 1\n"
+          "key 8 Delete\n"
+          "answer No\n"
+          "press 7\n");
+  EXPECT_EQ(
+      LastMainList(result.out).rows,
+      (std::vector<std::string>{"bright points | 1.50/lead | jane_d |  |  | ", kThreeRows[2]}));
   const std::vector<std::string> boxes = Boxes(result.out);
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_NE(boxes[0].find("| Yes"), std::string::npos) << boxes[0];
@@ -120,38 +121,38 @@ TEST_F(EndToEnd, ChangeOneDeleteOneWithYesAndKeepOneWithNo) {
 }
 
 TEST_F(EndToEnd, CtrlQuoteInAnInsertFormRecallsTheLastCompletedValue) {
-  const ProgramResult result = Run(
-      "press 12\n"
-      "type 6 Acme\n"
-      "type 16 http://ref.example/me\n"
-      "press 17\n"
-      "press 12\n"
-      "type 6 Bright\n"
-      "key 16 Ctrl+'\n"
-      "press 17\n"
-      "press 7\n");
+  const ProgramResult result =
+      Run("press 12\n"
+          "type 6 Acme\n"
+          "type 16 http://ref.example/me\n"
+          "press 17\n"
+          "press 12\n"
+          "type 6 Bright\n"
+          "key 16 Ctrl+'\n"
+          "press 17\n"
+          "press 7\n");
   EXPECT_EQ(LastMainList(result.out).rows,
             (std::vector<std::string>{"Acme |  |  |  |  | http://ref.example/me",
                                       "Bright |  |  |  |  | http://ref.example/me"}));
 }
 
 TEST_F(EndToEnd, CancellingAnEditedFormTakesEachAnswerOfSaveRecord) {
-  const ProgramResult result = Run(
-      "press 12\n"
-      "type 6 Thrown away\n"
-      "press 18\n"
-      "answer No\n"
-      "press 12\n"
-      "type 6 Kept by Yes\n"
-      "press 18\n"
-      "answer Yes\n"
-      "press 12\n"
-      "type 6 Back to the form\n"
-      "close\n"
-      "answer Cancel\n"
-      "type 8 5%\n"
-      "press 17\n"
-      "press 7\n");
+  const ProgramResult result =
+      Run("press 12\n"
+          "type 6 Thrown away\n"
+          "press 18\n"
+          "answer No\n"
+          "press 12\n"
+          "type 6 Kept by Yes\n"
+          "press 18\n"
+          "answer Yes\n"
+          "press 12\n"
+          "type 6 Back to the form\n"
+          "close\n"
+          "answer Cancel\n"
+          "type 8 5%\n"
+          "press 17\n"
+          "press 7\n");
   EXPECT_EQ(LastMainList(result.out).rows,
             (std::vector<std::string>{"Kept by Yes |  |  |  |  | ",
                                       "Back to the form | 5% |  |  |  | "}));
@@ -178,8 +179,8 @@ TEST_F(EndToEnd, AFailedScriptWritesNothingTheUserWouldHaveHadToConfirm) {
 }
 
 TEST_F(EndToEnd, TextWithoutAWindows1252FormIsRefusedNotMangled) {
-  const ProgramResult result = testing::RunScriptIn(
-      dir_.path(), "press 12\ntype 6 Acme \xce\xa9mega\npress 17\npress 7\n");
+  const ProgramResult result =
+      testing::RunScriptIn(dir_.path(), "press 12\ntype 6 Acme \xce\xa9mega\npress 17\npress 7\n");
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_NE(result.err.find("line 2: \"\xce\xa9\" has no Windows-1252 form"), std::string::npos)
       << result.err;

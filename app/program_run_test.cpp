@@ -13,7 +13,9 @@ namespace {
 
 using testing::RunScriptIn;
 
-int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+int Lines(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
 
 TEST(ProgramProcess, ExitOnAnEmptyFolderCreatesTheFileAndWritesTheSettings) {
   testing::TempDir dir;

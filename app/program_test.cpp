@@ -1,4 +1,6 @@
 // Program start: the static initialisers' order, the runtime version check and the refusal path.
+#include "app/program.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,7 +10,6 @@
 
 #include "app/data_dictionary.h"
 #include "app/globals.h"
-#include "app/program.h"
 #include "app/version_check.h"
 #include "runtime/error_state.h"
 #include "runtime/testing_temp_dir.h"
@@ -22,7 +23,7 @@ TEST(StaticInitialisers, RunByDescendingPriorityAndTableOrderWithinOne) {
   std::string order;
   auto mark = [&order](char c) { return [&order, c] { order.push_back(c); }; };
   const std::vector<StaticInitialiser> table = {
-      {5, mark('a')}, {200, mark('b')}, {5, mark('c')}, {255, mark('d')},
+      {5, mark('a')}, {200, mark('b')}, {5, mark('c')},   {255, mark('d')},
       {1, mark('e')}, {0, mark('x')},   {256, mark('y')}, {200, mark('f')},
   };
   RunStaticInitialisers(table);

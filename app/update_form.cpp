@@ -27,9 +27,12 @@ struct EntryField {
   int field;
 };
 constexpr EntryField kEntryFields[] = {
-    {kFormCompanyEntry, kDatCompany},   {kFormRatesEntry, kDatRates},
-    {kFormUserIdEntry, kDatUserId},     {kFormPasswordEntry, kDatPassword},
-    {kFormReceivedCheckEntry, kDatReceivedCheck}, {kFormRefUrlEntry, kDatRefUrl},
+    {kFormCompanyEntry, kDatCompany},
+    {kFormRatesEntry, kDatRates},
+    {kFormUserIdEntry, kDatUserId},
+    {kFormPasswordEntry, kDatPassword},
+    {kFormReceivedCheckEntry, kDatReceivedCheck},
+    {kFormRefUrlEntry, kDatRefUrl},
 };
 
 class UpdateFormWindow : public ProcedureWindow {
@@ -52,7 +55,8 @@ class UpdateFormWindow : public ProcedureWindow {
     OKCONTROL = kFormOk;
     if (PrepareRequest() != kLevelBenign) return kLevelNotify;
     WindowBindings bindings;
-    for (const EntryField& pair : kEntryFields) bindings.Bind(pair.control, DataFieldRef(pair.field));
+    for (const EntryField& pair : kEntryFields)
+      bindings.Bind(pair.control, DataFieldRef(pair.field));
     SetWindow(Runtime().OpenWindow(kFormModule, kFormWindowName, bindings));
     if (Window() == 0) return kLevelNotify;
     OPENED = 1;

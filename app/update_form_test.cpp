@@ -43,8 +43,7 @@ TEST_F(UpdateFormTest, AnInsertClosedAtOnceAddsNothingAndAsksNothing) {
   }
   EXPECT_TRUE(runtime_.MessageBoxesShown().empty());
   EXPECT_TRUE(Stored().empty());
-  EXPECT_EQ(runtime_.TitlesShown(),
-            (std::vector<std::string>{kInsertTitle, kInsertTitle}));
+  EXPECT_EQ(runtime_.TitlesShown(), (std::vector<std::string>{kInsertTitle, kInsertTitle}));
 }
 
 TEST_F(UpdateFormTest, OkInsertsTheTypedRecordAndCutsAValueToItsField) {
@@ -52,8 +51,9 @@ TEST_F(UpdateFormTest, OkInsertsTheTypedRecordAndCutsAValueToItsField) {
   runtime_.QueueType(kFormPasswordEntry, "abcdefghijklmnopqrstu");  // 21 characters
   runtime_.QueuePress(kFormOk);
   EXPECT_EQ(Run(kRequestInsert), kResponseCompleted);
-  EXPECT_EQ(Stored(), (std::vector<std::string>{
-                          "Acme Rewards|0.02/click||abcdefghijklmnopqrst|http://acme.example/r?id=7|"}));
+  EXPECT_EQ(Stored(),
+            (std::vector<std::string>{
+                "Acme Rewards|0.02/click||abcdefghijklmnopqrst|http://acme.example/r?id=7|"}));
   EXPECT_EQ(CallRequest, kRequestNone);
 }
 
@@ -179,8 +179,8 @@ TEST_F(UpdateFormTest, ARecordChangedByAnotherProcessGivesMessage7AndShowsTheirV
   Watch(DataDeclaration());
   Fetch("Acme");
   // The other process: the program itself, changing the same record's rates.
-  const testing::ProgramResult other = testing::RunScriptIn(
-      dir_.path(), "select 8 1\npress 13\ntype 8 2%\npress 17\npress 7\n");
+  const testing::ProgramResult other =
+      testing::RunScriptIn(dir_.path(), "select 8 1\npress 13\ntype 8 2%\npress 17\npress 7\n");
   ASSERT_EQ(other.exit_code, 0) << other.err << other.out;
   runtime_.QueueType(kFormUserIdEntry, "mine");
   runtime_.QueuePress(kFormOk);

@@ -25,8 +25,7 @@ inline constexpr RuntimeVersion kApplicationBuiltFor{0x105, 2, 0};
 inline constexpr const char* kRuntimeLibraryTitle = "Velmora 5 Runtime Library";
 
 // The refusal box for an application stating `built_for`; none when the runtime accepts it.
-std::optional<MessageBoxRequest> CheckRuntimeVersion(const RuntimeVersion& built_for,
-                                                     const RuntimeVersion& runtime =
-                                                         kRuntimeVersion);
+std::optional<MessageBoxRequest> CheckRuntimeVersion(
+    const RuntimeVersion& built_for, const RuntimeVersion& runtime = kRuntimeVersion);
 
 }  // namespace ordilan

@@ -134,7 +134,8 @@ WindowDefinition UpdateFormDefinition() {
       {15, "&Ref URL:", {12, 102}, "@s50", {79, 102, 85, 10}},
   };
   for (const Row& row : kRows) {
-    ControlDefinition prompt = Control(row.prompt, ControlType::kPrompt, row.text, row.prompt_place);
+    ControlDefinition prompt =
+        Control(row.prompt, ControlType::kPrompt, row.text, row.prompt_place);
     prompt.flags |= kControlTransparent;
     window.controls.push_back(OnGeneralTab(std::move(prompt)));
     window.controls.push_back(
@@ -205,11 +206,13 @@ ReportDefinition DataReportDefinition() {
   BandDefinition footer;
   footer.kind = BandKind::kFooter;
   footer.place = {1000, 9000, 6000, 510};
-  ControlDefinition page_number = Bound(0, ControlType::kString, "@pPage <<<#p", {5250, 30, 700, 135});
+  ControlDefinition page_number =
+      Bound(0, ControlType::kString, "@pPage <<<#p", {5250, 30, 700, 135});
   footer.controls = {
       std::move(page_number),
       ReportText("::Quessel organizer:: ver.2.0", {2063, 83, kAutoSize, kAutoSize}),
-      Control(0, ControlType::kImage, AssetPath(kReportLogoPicture), {94, 94, kAutoSize, kAutoSize}),
+      Control(0, ControlType::kImage, AssetPath(kReportLogoPicture),
+              {94, 94, kAutoSize, kAutoSize}),
       ReportText(kWebSiteLabel, {2385, 250, kAutoSize, kAutoSize}),
   };
 

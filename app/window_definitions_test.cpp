@@ -45,22 +45,22 @@ TEST(ApplicationDefinitions, MainWindowControlsAndList) {
   EXPECT_EQ(window.name, "P1$WINDOW");
   EXPECT_EQ(window.place, (Place{0, 0, 234, 164}));
   CheckControls(window, {
-      {1, ControlType::kImage, nullptr, {-2, 0, 235, 164}},
-      {2, ControlType::kText, "::Quessel organizer::", {18, 6, 169, 14}},
-      {3, ControlType::kText, "ver.2.0", {176, 12, 22, 9}},
-      {4, ControlType::kText, nullptr, {69, 17, 74, 9}},
-      {5, ControlType::kText, nullptr, {7, 40, 49, 10}},
-      {6, ControlType::kPanel, "", {56, 25, 175, 112}},
-      {7, ControlType::kButton, "Exit", {214, 138, 20, 26}},
-      {8, ControlType::kList, "Browsing Records", {59, 32, 169, 100}},
-      {9, ControlType::kImage, nullptr, {0, 117, 55, 26}},
-      {10, ControlType::kImage, nullptr, {6, 74, 45, 36}},
-      {11, ControlType::kPanel, "", {80, 138, 134, 21}},
-      {12, ControlType::kButton, "&Insert", {84, 143, 42, 12}},
-      {13, ControlType::kButton, "&Change", {126, 143, 42, 12}},
-      {14, ControlType::kButton, "&Delete", {168, 143, 42, 12}},
-      {15, ControlType::kButton, "", {63, 143, 11, 13}},
-  });
+                            {1, ControlType::kImage, nullptr, {-2, 0, 235, 164}},
+                            {2, ControlType::kText, "::Quessel organizer::", {18, 6, 169, 14}},
+                            {3, ControlType::kText, "ver.2.0", {176, 12, 22, 9}},
+                            {4, ControlType::kText, nullptr, {69, 17, 74, 9}},
+                            {5, ControlType::kText, nullptr, {7, 40, 49, 10}},
+                            {6, ControlType::kPanel, "", {56, 25, 175, 112}},
+                            {7, ControlType::kButton, "Exit", {214, 138, 20, 26}},
+                            {8, ControlType::kList, "Browsing Records", {59, 32, 169, 100}},
+                            {9, ControlType::kImage, nullptr, {0, 117, 55, 26}},
+                            {10, ControlType::kImage, nullptr, {6, 74, 45, 36}},
+                            {11, ControlType::kPanel, "", {80, 138, 134, 21}},
+                            {12, ControlType::kButton, "&Insert", {84, 143, 42, 12}},
+                            {13, ControlType::kButton, "&Change", {126, 143, 42, 12}},
+                            {14, ControlType::kButton, "&Delete", {168, 143, 42, 12}},
+                            {15, ControlType::kButton, "", {63, 143, 11, 13}},
+                        });
   EXPECT_EQ(window.Control(2)->font.name, "Courier New");
   EXPECT_EQ(window.Control(3)->font.name, "Arial");
   EXPECT_EQ(window.Control(5)->font.name, "Arial Black");
@@ -88,12 +88,12 @@ TEST(ApplicationDefinitions, FormControlsLieOnTheTabWhereTheFormWasLaidOut) {
     Place window_place;
   };
   const OnTab controls[] = {
-      {5, "&Company:", "", {12, 34}},       {6, "", "@s20", {80, 34, 84, 10}},
-      {7, "&Rates:", "", {12, 46}},         {8, "", "@s20", {80, 46, 84, 10}},
-      {9, "&Userid:", "", {12, 62}},        {10, "", "@s20", {80, 62, 84, 10}},
-      {11, "&Password:", "", {12, 74}},     {12, "", "@s20", {80, 74, 84, 10}},
+      {5, "&Company:", "", {12, 34}},         {6, "", "@s20", {80, 34, 84, 10}},
+      {7, "&Rates:", "", {12, 46}},           {8, "", "@s20", {80, 46, 84, 10}},
+      {9, "&Userid:", "", {12, 62}},          {10, "", "@s20", {80, 62, 84, 10}},
+      {11, "&Password:", "", {12, 74}},       {12, "", "@s20", {80, 74, 84, 10}},
       {13, "&Check Received:", "", {12, 88}}, {14, "", "@s20", {80, 89, 84, 10}},
-      {15, "&Ref URL:", "", {12, 102}},     {16, "", "@s50", {79, 102, 85, 10}},
+      {15, "&Ref URL:", "", {12, 102}},       {16, "", "@s50", {79, 102, 85, 10}},
   };
   for (const OnTab& each : controls) {
     SCOPED_TRACE(each.number);
@@ -152,9 +152,9 @@ TEST(ApplicationDefinitions, TheReportPrintsHeaderDetailAndFooter) {
   ASSERT_EQ(report.Close(), 0);
   ASSERT_EQ(pages.pages().size(), 1u);
   const std::vector<std::string> texts = Texts(pages.pages()[0]);
-  for (const char* expected : {"::Quessel Programs::", "Company", "Rates", "Userid", "Password",
-                               "Check Received", "Ref URL", "Acme Rewards", "Page    1",
-                               "::Quessel organizer:: ver.2.0"}) {
+  for (const char* expected :
+       {"::Quessel Programs::", "Company", "Rates", "Userid", "Password", "Check Received",
+        "Ref URL", "Acme Rewards", "Page    1", "::Quessel organizer:: ver.2.0"}) {
     EXPECT_TRUE(Has(texts, expected)) << expected;
   }
   EXPECT_TRUE(Has(texts, url)) << "the URL's picture leaves room for all 50 characters";

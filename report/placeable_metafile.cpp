@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -132,7 +134,202 @@ void WriteCommand(RecordWriter& out, const DrawCommand& command, int x0, int y0)
   }
 }
 
+// ---- Reading page files back -------------------------------------------------------------------
+
+constexpr std::size_t kPlaceableHeaderBytes = 22;
+constexpr std::size_t kMetafileHeaderBytes = 18;
+constexpr std::size_t kRecordHeaderWords = 3;
+
+class WordReader {
+ public:
+  explicit WordReader(std::string_view bytes) : bytes_(bytes) {}
+  std::size_t words() const { return bytes_.size() / 2; }
+  std::uint16_t Word(std::size_t index) const {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes_[2 * index]) |
+                                      static_cast<unsigned char>(bytes_[2 * index + 1]) << 8);
+  }
+  int Signed(std::size_t index) const { return static_cast<std::int16_t>(Word(index)); }
+  std::uint32_t Long(std::size_t index) const {
+    return Word(index) | static_cast<std::uint32_t>(Word(index + 1)) << 16;
+  }
+  std::string_view Bytes(std::size_t first_word, std::size_t count) const {
+    return bytes_.substr(2 * first_word, count);
+  }
+
+ private:
+  std::string_view bytes_;
+};
+
+FontSpec FontFromRecord(const WordReader& params) {
+  FontSpec font;
+  if (params.words() >= 1) {
+    // The height was written as -(points * 1000 / 72); the nearest whole point size.
+    const int height = -params.Signed(0);
+    font.points = std::max(1, (height * 72 + kMetafileUnitsPerInch / 2) / kMetafileUnitsPerInch);
+  }
+  if (params.words() >= 5 && params.Word(4) >= 600) font.style |= kFontBold;
+  if (params.words() >= 6) {
+    if ((params.Word(5) & 0xFF) != 0) font.style |= kFontItalic;
+    if ((params.Word(5) >> 8) != 0) font.style |= kFontUnderline;
+  }
+  if (params.words() > 9) {
+    const std::string_view face = params.Bytes(9, 2 * (params.words() - 9));
+    font.name = std::string(face.substr(0, std::min(face.find('\0'), std::size_t{kFaceNameLimit})));
+  }
+  return font;
+}
+
+// Builds the page as the records come: commands go into the open clipped group, or into a
+// drawing of the whole page when no group is open.
+class PageBuilder {
+ public:
+  PageBuilder(int width, int height) {
+    page_.width = width;
+    page_.height = height;
+  }
+  void OpenGroup() {
+    Flush();
+    group_ = PlacedDrawing{0, 0, DisplayList(page_.width, page_.height)};
+  }
+  void Clip(int left, int top, int right, int bottom) {
+    if (!group_ || !group_->drawing.empty()) return;
+    group_ = PlacedDrawing{left, top, DisplayList(std::max(right - left, 0),
+                                                  std::max(bottom - top, 0))};
+  }
+  void CloseGroup() { Flush(); }
+  void Add(DrawKind kind, int x, int y, int width, int height, std::string text = {},
+           FontSpec font = {}) {
+    if (!group_) group_ = PlacedDrawing{0, 0, DisplayList(page_.width, page_.height)};
+    DrawCommand command{kind, {x - group_->x, y - group_->y, width, height}, std::move(text),
+                        std::move(font)};
+    (void)group_->drawing.Add(std::move(command));  // a place it cannot hold is left out
+  }
+  Page Finish() {
+    Flush();
+    return std::move(page_);
+  }
+
+ private:
+  void Flush() {
+    if (group_ && !group_->drawing.empty()) page_.drawings.push_back(std::move(*group_));
+    group_.reset();
+  }
+  Page page_;
+  std::optional<PlacedDrawing> group_;
+};
+
+std::optional<Page> Refuse(std::string* error, const char* reason) {
+  if (error != nullptr) *error = reason;
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<Page> DecodePlaceableMetafile(std::string_view file, std::string* error) {
+  if (file.size() < kPlaceableHeaderBytes + kMetafileHeaderBytes) {
+    return Refuse(error, "shorter than its headers");
+  }
+  const WordReader header(file.substr(0, kPlaceableHeaderBytes));
+  if (header.Long(0) != kPlaceableKey) return Refuse(error, "not a placeable metafile");
+  std::uint16_t checksum = 0;
+  for (std::size_t i = 0; i < 10; ++i) checksum ^= header.Word(i);
+  if (checksum != header.Word(10)) return Refuse(error, "header checksum does not match");
+  const int width = header.Signed(5) - header.Signed(3);
+  const int height = header.Signed(6) - header.Signed(4);
+  if (width <= 0 || height <= 0 || width > kMaxDrawUnits || height > kMaxDrawUnits) {
+    return Refuse(error, "bounding box out of range");
+  }
+
+  const WordReader metafile(file.substr(kPlaceableHeaderBytes));
+  if (metafile.Word(1) != kMetafileHeaderBytes / 2) return Refuse(error, "unknown header size");
+  const std::uint64_t total_words = metafile.Long(3);
+  if (total_words > metafile.words() || total_words < kMetafileHeaderBytes / 2) {
+    return Refuse(error, "size in the header does not match the file");
+  }
+
+  PageBuilder page(width, height);
+  FontSpec font;
+  int pen_x = 0;
+  int pen_y = 0;
+  std::size_t at = kMetafileHeaderBytes / 2;
+  for (;;) {
+    if (at + kRecordHeaderWords > total_words) return Refuse(error, "no end record");
+    const std::uint64_t size = metafile.Long(at);
+    if (size < kRecordHeaderWords || size > total_words - at) {
+      return Refuse(error, "a record runs past the end");
+    }
+    const auto function = static_cast<MetaFunction>(metafile.Word(at + 2));
+    const WordReader params(
+        file.substr(kPlaceableHeaderBytes + 2 * (at + kRecordHeaderWords),
+                    2 * static_cast<std::size_t>(size - kRecordHeaderWords)));
+    at += static_cast<std::size_t>(size);
+    const std::size_t count = params.words();
+    switch (function) {
+      case kMetaEof:
+        return page.Finish();
+      case kMetaSaveDc:
+        page.OpenGroup();
+        break;
+      case kMetaRestoreDc:
+        page.CloseGroup();
+        break;
+      case kMetaIntersectClipRect:
+        if (count >= 4) {
+          page.Clip(params.Signed(3), params.Signed(2), params.Signed(1), params.Signed(0));
+        }
+        break;
+      case kMetaCreateFontIndirect:
+        font = FontFromRecord(params);
+        break;
+      case kMetaTextOut: {
+        if (count < 1) break;
+        const std::size_t length = params.Word(0);
+        const std::size_t text_words = (length + 1) / 2;
+        if (count < 1 + text_words + 2) return Refuse(error, "a text runs past its record");
+        page.Add(DrawKind::kText, params.Signed(1 + text_words + 1), params.Signed(1 + text_words),
+                 kAutoSize, kAutoSize, std::string(params.Bytes(1, length)), font);
+        break;
+      }
+      case kMetaMoveTo:
+        if (count >= 2) {
+          pen_y = params.Signed(0);
+          pen_x = params.Signed(1);
+        }
+        break;
+      case kMetaLineTo:
+        if (count >= 2) {
+          const int y = params.Signed(0);
+          const int x = params.Signed(1);
+          // A display list's line runs right and down from its start.
+          page.Add(DrawKind::kLine, std::min(pen_x, x), std::min(pen_y, y),
+                   std::abs(x - pen_x), std::abs(y - pen_y));
+          pen_x = x;
+          pen_y = y;
+        }
+        break;
+      case kMetaRectangle:
+        if (count >= 4) {
+          const int left = params.Signed(3);
+          const int top = params.Signed(2);
+          page.Add(DrawKind::kBox, left, top, std::max(params.Signed(1) - left, 0),
+                   std::max(params.Signed(0) - top, 0));
+        }
+        break;
+      default:  // state the preview does not need (pens, brushes, modes, deleting objects)
+        break;
+    }
+  }
+}
+
+std::optional<Page> ReadPreviewPage(const std::string& path, std::string* error) {
+  std::error_code failure;
+  const std::uintmax_t size = std::filesystem::file_size(path, failure);
+  if (failure) return Refuse(error, "cannot be read");
+  if (size > kMaxPreviewPageBytes) return Refuse(error, "too large for a page");
+  std::string contents;
+  if (ReadFileContents(path, contents) != 0) return Refuse(error, "cannot be read");
+  return DecodePlaceableMetafile(contents, error);
+}
 
 std::string EncodePlaceableMetafile(const Page& page) {
   RecordWriter records;

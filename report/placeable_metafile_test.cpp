@@ -75,6 +75,103 @@ TEST(PlaceableMetafileTest, HeaderAndRecordsAreConsistent) {
   EXPECT_NE(file.find(std::string("Arial\0", 6)), std::string::npos);
 }
 
+TEST(PlaceableMetafileTest, DecodingGivesBackWhatThePreviewDraws) {
+  const Page written = SamplePage();
+  std::string error;
+  const std::optional<Page> read = DecodePlaceableMetafile(EncodePlaceableMetafile(written), &error);
+  ASSERT_TRUE(read.has_value()) << error;
+  EXPECT_EQ(read->width, 8500);
+  EXPECT_EQ(read->height, 11000);
+  ASSERT_EQ(read->drawings.size(), 1u);
+  const PlacedDrawing& placed = read->drawings[0];
+  EXPECT_EQ(placed.x, 1000);
+  EXPECT_EQ(placed.y, 1720);
+  EXPECT_EQ(placed.drawing.width(), 6000);
+  EXPECT_EQ(placed.drawing.height(), 448);
+  // The text keeps its place and font but not its box; the line and the frame are as written.
+  const std::vector<DrawCommand> expected = {
+      {DrawKind::kText, {52, 63, kAutoSize, kAutoSize}, "Acme", {"Arial", 10, kFontBold}},
+      {DrawKind::kLine, {0, 440, 6000, 0}, "", {}},
+      {DrawKind::kBox, {0, 0, 6000, 448}, "", {}},
+  };
+  EXPECT_EQ(placed.drawing.commands(), expected);
+}
+
+TEST(PlaceableMetafileTest, FontsAndTextsOfEveryShapeComeBack) {
+  const FontSpec fonts[] = {{"Arial", 8, kFontRegular},
+                            {"Courier New", 12, kFontItalic | kFontUnderline},
+                            {"Times New Roman", 72, kFontBold | kFontItalic},
+                            {std::string(40, 'F'), 1, kFontRegular}};
+  const std::string texts[] = {"odd", "even", std::string("caf\xE9", 4), "x"};
+  DisplayList band(4000, 400);
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(band.Add({DrawKind::kText, {i * 900, -20, 800, 170}, texts[i], fonts[i]}));
+  }
+  Page page{1, 8268, 11693, {}};
+  page.drawings.push_back({500, 600, band});
+  const std::optional<Page> read = DecodePlaceableMetafile(EncodePlaceableMetafile(page));
+  ASSERT_TRUE(read.has_value());
+  ASSERT_EQ(read->drawings.size(), 1u);
+  const auto& commands = read->drawings[0].drawing.commands();
+  ASSERT_EQ(commands.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    FontSpec font = fonts[i];
+    font.name.resize(std::min<std::size_t>(font.name.size(), 31));  // the face name's limit
+    EXPECT_EQ(commands[i].font, font) << i;
+    EXPECT_EQ(commands[i].text, texts[i]);
+    EXPECT_EQ(commands[i].place.x, i * 900);
+    EXPECT_EQ(commands[i].place.y, -20);
+  }
+}
+
+TEST(PlaceableMetafileTest, DamagedFilesAreRefused) {
+  const std::string good = EncodePlaceableMetafile(SamplePage());
+  auto with_word = [&](std::size_t offset, std::uint16_t word) {
+    std::string bytes = good;
+    bytes[offset] = static_cast<char>(word & 0xFF);
+    bytes[offset + 1] = static_cast<char>(word >> 8);
+    return bytes;
+  };
+  // The first text record: its length word, to claim more text than the record holds.
+  const std::size_t text_record = good.find("Acme") - 8;
+  ASSERT_EQ(WordAt(good, text_record + 4), 0x0521);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"headers cut", good.substr(0, 39)},
+      {"wrong key", with_word(0, 0x1234)},
+      {"checksum", with_word(20, static_cast<std::uint16_t>(WordAt(good, 20) ^ 1))},
+      {"header size", with_word(24, 8)},
+      {"size beyond the file", with_word(28, static_cast<std::uint16_t>(WordAt(good, 28) + 1))},
+      {"end record cut", good.substr(0, good.size() - 6)},
+      {"record of size zero", with_word(40, 0)},
+      {"record past the end", with_word(40, 0xFFFF)},
+      {"text past its record", with_word(text_record + 6, 200)},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(DecodePlaceableMetafile(c.bytes, &error).has_value()) << c.name;
+    EXPECT_FALSE(error.empty()) << c.name;
+  }
+}
+
+TEST(PlaceableMetafileTest, ReadPreviewPageReadsTheStoredFile) {
+  testing::TempDir dir;
+  PreviewPageFiles files;
+  files.page_name = [&](int) { return dir.File("page.wmf"); };
+  const std::string name = files.Store(SamplePage());
+  ASSERT_FALSE(name.empty());
+  const std::optional<Page> page = ReadPreviewPage(name);
+  ASSERT_TRUE(page.has_value());
+  EXPECT_EQ(page->drawings.size(), 1u);
+  std::string error;
+  EXPECT_FALSE(ReadPreviewPage(dir.File("missing.wmf"), &error).has_value());
+  EXPECT_EQ(error, "cannot be read");
+  EXPECT_FALSE(ReadPreviewPage(dir.path(), &error).has_value());
+}
+
 class FailRename : public FileReplaceSteps {
  public:
   bool Rename(const std::string&, const std::string&) override { return false; }

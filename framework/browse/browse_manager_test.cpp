@@ -25,8 +25,8 @@ TEST_F(BrowseTest, FewerRecordsThanThePageFillOnceAndScrollingOnlyMovesTheHighli
   const struct {
     int event;
     int highlight;
-  } steps[] = {{kEventScrollDown, 2}, {kEventScrollDown, 3}, {kEventScrollDown, 3},
-               {kEventPageUp, 1},     {kEventPageDown, 3},   {kEventScrollTop, 1},
+  } steps[] = {{kEventScrollDown, 2},   {kEventScrollDown, 3}, {kEventScrollDown, 3},
+               {kEventPageUp, 1},       {kEventPageDown, 3},   {kEventScrollTop, 1},
                {kEventScrollBottom, 3}, {kEventScrollUp, 2}};
   for (const auto& step : steps) {
     SCOPED_TRACE(step.event);

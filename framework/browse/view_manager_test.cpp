@@ -31,9 +31,16 @@ class ViewManagerTest : public DataFileTest {
  protected:
   void SetUp() override {
     DataFileTest::SetUp();
-    for (auto [company, rates] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"Acme", "10"}, {"acme", "15"}, {"Acme", "30"}, {"Bolt", "5"}, {"Crane", "7"},
-             {"Dora", "1"}, {"D", "2"}, {"O'Hara", "3"}, {"Zed", "9"}}) {
+    for (auto [company, rates] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"Acme", "10"},
+                                                                    {"acme", "15"},
+                                                                    {"Acme", "30"},
+                                                                    {"Bolt", "5"},
+                                                                    {"Crane", "7"},
+                                                                    {"Dora", "1"},
+                                                                    {"D", "2"},
+                                                                    {"O'Hara", "3"},
+                                                                    {"Zed", "9"}}) {
       AddRecord(company, rates);
     }
   }
@@ -101,19 +108,37 @@ TEST_F(ViewManagerTest, EachLimitTypeBuildsItsFilterTextAndAdmitsItsRows) {
     std::vector<std::string> rows;
   };
   const Case cases[] = {
-      {"single value", 1, kLimitSingle, {&company}, "UPPER(DAT:COMPANY) = UPPER('acme')",
+      {"single value",
+       1,
+       kLimitSingle,
+       {&company},
+       "UPPER(DAT:COMPANY) = UPPER('acme')",
        {"Acme/10", "acme/15", "Acme/30"}},
-      {"quote doubled", 1, kLimitSingle, {&quote}, "UPPER(DAT:COMPANY) = UPPER('O''Hara')",
+      {"quote doubled",
+       1,
+       kLimitSingle,
+       {&quote},
+       "UPPER(DAT:COMPANY) = UPPER('O''Hara')",
        {"O'Hara/3"}},
-      {"low and high", 1, kLimitRange, {&b, &d},
+      {"low and high",
+       1,
+       kLimitRange,
+       {&b, &d},
        "UPPER(DAT:COMPANY) >= UPPER('B') AND UPPER(DAT:COMPANY) <= UPPER('D')",
        {"Bolt/5", "Crane/7", "D/2"}},
-      {"fixed and bounds", 2, kLimitRange, {&company, &low, &high},
+      {"fixed and bounds",
+       2,
+       kLimitRange,
+       {&company, &low, &high},
        "UPPER(DAT:COMPANY) = UPPER('acme') AND UPPER(DAT:RATES) >= UPPER('12') AND "
        "UPPER(DAT:RATES) <= UPPER('30')",
        {"acme/15", "Acme/30"}},
-      {"file values", 2, kLimitFile, {&company, &high},
-       "UPPER(DAT:COMPANY) = UPPER('acme') AND UPPER(DAT:RATES) = UPPER('30')", {"Acme/30"}},
+      {"file values",
+       2,
+       kLimitFile,
+       {&company, &high},
+       "UPPER(DAT:COMPANY) = UPPER('acme') AND UPPER(DAT:RATES) = UPPER('30')",
+       {"Acme/30"}},
   };
   InitViews();
   for (const Case& c : cases) {

@@ -26,10 +26,10 @@ std::unique_ptr<PageDevice> OpenReportOutputDevice(const std::string& pdf_path, 
     return nullptr;
   }
   // No printer at all: the report is not lost, it goes to a PDF file the user names.
-  QString path = QFileDialog::getSaveFileName(
-      nullptr, QStringLiteral("No printer: save the report as PDF"),
-      QDir::home().filePath(QStringLiteral("Quessel report.pdf")),
-      QStringLiteral("PDF files (*.pdf)"));
+  QString path =
+      QFileDialog::getSaveFileName(nullptr, QStringLiteral("No printer: save the report as PDF"),
+                                   QDir::home().filePath(QStringLiteral("Quessel report.pdf")),
+                                   QStringLiteral("PDF files (*.pdf)"));
   if (path.isEmpty()) {
     problem = "No printer is installed and no file was chosen; the report was not printed.";
     return nullptr;

@@ -88,10 +88,12 @@ class Canvas {
 };
 
 void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
-void Chunk(std::vector<std::uint8_t>& png, const char* type, const std::vector<std::uint8_t>& data) {
+void Chunk(std::vector<std::uint8_t>& png, const char* type,
+           const std::vector<std::uint8_t>& data) {
   PutBigEndian(png, static_cast<std::uint32_t>(data.size()));
   const std::size_t start = png.size();
   png.insert(png.end(), type, type + 4);
@@ -119,7 +121,8 @@ bool Canvas::WritePng(const std::string& path) const {
   }
   uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
   std::vector<std::uint8_t> packed(packed_size);
-  if (compress2(packed.data(), &packed_size, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK) {
+  if (compress2(packed.data(), &packed_size, raw.data(), static_cast<uLong>(raw.size()), 9) !=
+      Z_OK) {
     return false;
   }
   packed.resize(packed_size);
@@ -213,7 +216,8 @@ Canvas MainSkin() {
   const double w = 235 * kScale, h = 164 * kScale;
   Canvas c(static_cast<int>(w), static_cast<int>(h));
   c.Fill(Everywhere(), Slanted(kNight, kSea, w, h));
-  c.Fill(RoundedRect(0, 0, w, 24 * kScale, 0), Vertical(Hex(0xffffff, 0.22), Hex(0xffffff, 0.05), 0, 24 * kScale));
+  c.Fill(RoundedRect(0, 0, w, 24 * kScale, 0),
+         Vertical(Hex(0xffffff, 0.22), Hex(0xffffff, 0.05), 0, 24 * kScale));
   c.Fill(RoundedRect(0, 24 * kScale, 56 * kScale, h, 0), Solid(Hex(0x0b1526, 0.35)));
   c.Fill(Diagonal(w * 0.55, w * 0.70), Solid(Hex(0xffffff, 0.06)));
   c.Fill(Diagonal(w * 0.74, w * 0.78), Solid(Hex(0xffffff, 0.05)));
@@ -222,7 +226,8 @@ Canvas MainSkin() {
            Solid(Hex(0xf2b53c, 0.10 + 0.03 * i)));
   }
   c.Fill(Frame(1, 1, w - 1, h - 1, 6 * kScale, 1.2 * kScale), Solid(Hex(0xf2b53c, 0.85)));
-  c.Fill(RoundedRect(58 * kScale, 23 * kScale, 232 * kScale, 23.6 * kScale, 0), Solid(Hex(0xf2b53c, 0.6)));
+  c.Fill(RoundedRect(58 * kScale, 23 * kScale, 232 * kScale, 23.6 * kScale, 0),
+         Solid(Hex(0xf2b53c, 0.6)));
   return c;
 }
 
@@ -303,9 +308,8 @@ int main(int argc, char** argv) {
     Canvas (*draw)();
   };
   const Picture pictures[] = {
-      {"skin.png", MainSkin},      {"form-skin.png", FormSkin},
-      {"logo-q.png", QLogo},       {"logo-badge.png", BadgeLogo},
-      {"report-logo.png", ReportLogo},
+      {"skin.png", MainSkin},        {"form-skin.png", FormSkin},     {"logo-q.png", QLogo},
+      {"logo-badge.png", BadgeLogo}, {"report-logo.png", ReportLogo},
   };
   bool ok = true;
   for (const Picture& picture : pictures) {

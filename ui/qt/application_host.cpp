@@ -1,5 +1,6 @@
 #include "ui/qt/application_host.h"
 
+#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string_view>
 #include <vector>
 
@@ -41,8 +41,8 @@ bool ConnectUnix(const std::string& path, bool abstract) {
   const std::size_t offset = abstract ? 1 : 0;
   if (path.size() + offset >= sizeof address.sun_path) return false;
   std::memcpy(address.sun_path + offset, path.data(), path.size());
-  const socklen_t length =
-      static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size() + (abstract ? 0 : 1));
+  const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset +
+                                                  path.size() + (abstract ? 0 : 1));
   Socket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (socket.fd() < 0) return false;
   return ::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&address), length) == 0;
@@ -134,7 +134,8 @@ std::string DisplayProblem() {
   if (display == nullptr || *display == '\0') {
     return "no window system: DISPLAY is not set and no Wayland display is running";
   }
-  if (!X11Reachable(display)) return "the X display \"" + std::string(display) + "\" cannot be reached";
+  if (!X11Reachable(display))
+    return "the X display \"" + std::string(display) + "\" cannot be reached";
   return {};
 }
 

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QToolTip>
 
 #include "runtime/value_ref.h"
 #include "ui/bound_values.h"
@@ -40,6 +41,22 @@ bool EntryControl::Store() {
   return true;
 }
 
+void EntryControl::ShowRefusal(const QString& text) {
+  QString refused;
+  for (const char32_t character : text.toStdU32String()) {
+    if (!UnicodeToAnsi(character)) {
+      refused = QString::fromStdU32String(std::u32string(1, character));
+      break;
+    }
+  }
+  // The beep alone does not say why: the reason shows beside the entry until the next key.
+  QToolTip::showText(mapToGlobal(cursorRect().bottomLeft()),
+                     QStringLiteral("\u201c%1\u201d cannot be stored: this file keeps Western "
+                                    "European text (Windows-1252) only.")
+                         .arg(refused),
+                     this);
+}
+
 void EntryControl::ShowEditor() {
   QString text = AnsiToQString(editor_->Text());
   if (QLineEdit::text() != text) setText(text);
@@ -54,6 +71,7 @@ void EntryControl::TypeText(const QString& text) {
   std::optional<std::string> ansi = QStringToAnsi(text);
   if (!ansi) {
     QApplication::beep();
+    ShowRefusal(text);
     return;
   }
   for (char c : *ansi) {

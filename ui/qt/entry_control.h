@@ -2,8 +2,8 @@
 // An entry control: a line edit whose typing goes through the shared entry editor, so that what
 // the picture refuses never gets in (the same rules as the scripted runtime's). It shows its bound
 // variable through the entry's picture and gives the typed value back through the editor's
-// commit. Only characters with a Windows-1252 form are taken; any other is refused with a beep,
-// whether typed, composed or pasted, and the text stays as it was.
+// commit. Only characters with a Windows-1252 form are taken; any other is refused with a beep
+// and a tip naming it, whether typed, composed or pasted, and the text stays as it was.
 #include <QLineEdit>
 #include <memory>
 #include <string>
@@ -47,6 +47,8 @@ class EntryControl : public QLineEdit {
   // Types `text` through the editor; refuses all of it with a beep when a character has no
   // Windows-1252 form, and stops with a beep at the first character the picture refuses.
   void TypeText(const QString& text);
+  // Says, beside the entry, which character of `text` has no Windows-1252 form.
+  void ShowRefusal(const QString& text);
   void ShowEditor();
   void MoveEditorCursorTo(int position);
 

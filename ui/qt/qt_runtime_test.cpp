@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeView>
 
 #include "runtime/dates.h"
@@ -38,8 +39,9 @@ ControlDefinition Control(int number, ControlType type, std::string text, Place 
   return control;
 }
 
-// A window with a list bound to a queue, an amount entry (@n-9.2), a date entry (@d6), a name
-// entry (@s20), a text in Courier New and two buttons.
+// A window with a list bound to a table of text rows (the runtime contract binds a queue), an
+// amount entry (@n-9.2), a date entry (@d6), a name entry (@s20), a text in Courier New and two
+// buttons.
 WindowDefinition SampleWindow() {
   WindowDefinition window;
   window.module = "test";
@@ -193,6 +195,10 @@ TEST_F(QtRuntimeTest, CharactersWithoutAnAnsiFormAreRefusedAtEntry) {
     QTest::sendKeyEvent(QTest::Click, entry, Qt::Key_unknown, QString(c), Qt::NoModifier);
   }
   EXPECT_EQ(entry->text(), QString::fromUtf16(u"Zo\u00eb\u20ac"));
+  // The beep comes with the reason, naming the character.
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_TRUE(QToolTip::text().contains(QString::fromUtf16(u"\u201c\u0394\u201d")))
+      << QToolTip::text().toStdString();
   QTest::keyClick(entry, Qt::Key_Tab);
   Drain();
   EXPECT_EQ(name_->GetText().substr(0, 4), "Zo\xeb\x80");
