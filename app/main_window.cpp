@@ -5,6 +5,7 @@
 #include "app/data_dictionary.h"
 #include "app/globals.h"
 #include "app/procedure_window.h"
+#include "app/report_procedure.h"
 #include "app/update_form.h"
 #include "app/window_definitions.h"
 #include "framework/browse/browse_manager.h"
@@ -127,6 +128,11 @@ class MainWindow : public ProcedureWindow {
   Level OnAccepted() override {
     const Level level = WindowManager::OnAccepted();
     // "&Insert" (12) is left to the browse list, which asks CallProcedure on this thread.
+    if (CurrentEvent().control == kMainPrint) {
+      SyncBrowses();
+      (void)PrintDatKeyCompany();
+      RefreshAll(false);
+    }
     return level;
   }
 

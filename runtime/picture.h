@@ -82,6 +82,21 @@ enum class PictureElementKind : std::int32_t {
   kEnd = 21,
 };
 
+// A position that holds one character of the value itself, as typed: a digit or a key-in letter
+// or character position. Literals, separators, signs, names and date and time digits are not.
+constexpr bool IsCharacterPosition(PictureElementKind kind) {
+  switch (kind) {
+    case PictureElementKind::kDigit:
+    case PictureElementKind::kLetterOrBlank:
+    case PictureElementKind::kUpperLetter:
+    case PictureElementKind::kLowerLetter:
+    case PictureElementKind::kAnyChar:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // PictureElement::flags bits.
 inline constexpr std::uint8_t kElementInput = 0x01;         // takes a typed character
 inline constexpr std::uint8_t kElementNoPosition = 0x02;    // marker: no output position

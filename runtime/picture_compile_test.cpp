@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,18 @@ TEST(PictureCompile, FormatTables) {
   EXPECT_EQ(TimeFormatText(8), settings.long_time_format);
   EXPECT_EQ(Compiled("@d18").display_width, settings.long_date_format.size());
   EXPECT_EQ(Compiled("@t8").family, PictureFamily::kTime);
+}
+
+// Deformatting keeps exactly these positions and the entry editor types into exactly these.
+TEST(PictureElementKindTest, CharacterPositionsAreTheDigitAndKeyInCharacterKinds) {
+  const std::vector<K> character_kinds = {K::kDigit, K::kLetterOrBlank, K::kUpperLetter,
+                                          K::kLowerLetter, K::kAnyChar};
+  for (int code = 0; code <= static_cast<int>(K::kEnd); ++code) {
+    const K kind = static_cast<K>(code);
+    const bool expected =
+        std::find(character_kinds.begin(), character_kinds.end(), kind) != character_kinds.end();
+    EXPECT_EQ(IsCharacterPosition(kind), expected) << "kind " << code;
+  }
 }
 
 }  // namespace

@@ -104,19 +104,6 @@ std::string DeformatScientific(std::string_view text, const CompiledPicture& pic
   return digit_seen ? kept : "0";
 }
 
-bool IsCharacterPosition(PictureElementKind kind) {
-  switch (kind) {
-    case PictureElementKind::kDigit:
-    case PictureElementKind::kLetterOrBlank:
-    case PictureElementKind::kUpperLetter:
-    case PictureElementKind::kLowerLetter:
-    case PictureElementKind::kAnyChar:
-      return true;
-    default:
-      return false;
-  }
-}
-
 std::string DeformatKeyIn(std::string_view text, const CompiledPicture& picture) {
   std::string kept;
   std::size_t position = 0;

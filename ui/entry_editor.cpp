@@ -17,19 +17,6 @@ bool IsLetter(unsigned char c) {
   return (CurrentCharTables().char_class[c] & (kCharUpper | kCharLower)) != 0;
 }
 
-bool IsInputKind(PictureElementKind kind) {
-  switch (kind) {
-    case PictureElementKind::kDigit:
-    case PictureElementKind::kLetterOrBlank:
-    case PictureElementKind::kUpperLetter:
-    case PictureElementKind::kLowerLetter:
-    case PictureElementKind::kAnyChar:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool IsDateTimeDigit(PictureElementKind kind) {
   return kind >= PictureElementKind::kDayDigit && kind <= PictureElementKind::kHourDigit;
 }
@@ -182,7 +169,7 @@ void EntryEditor::ClearForTyping() {
 }
 
 bool EntryEditor::IsInputPosition(std::size_t index) const {
-  return index < positions_.size() && IsInputKind(positions_[index].kind);
+  return index < positions_.size() && IsCharacterPosition(positions_[index].kind);
 }
 
 std::size_t EntryEditor::NextInput(std::size_t from) const {

@@ -153,9 +153,9 @@ void BrowseManager::HandleScroll(int event) {
 
 void BrowseManager::HandleToolbarScroll(std::int32_t request) {
   static constexpr std::pair<std::int32_t, int> kScrolls[] = {
-      {kToolbarUp, kEventScrollUp},     {kToolbarDown, kEventScrollDown},
-      {kToolbarPageUp, kEventPageUp},   {kToolbarPageDown, kEventPageDown},
-      {kToolbarTop, kEventScrollTop},   {kToolbarBottom, kEventScrollBottom}};
+      {kToolbarUp, kEventScrollUp},   {kToolbarDown, kEventScrollDown},
+      {kToolbarPageUp, kEventPageUp}, {kToolbarPageDown, kEventPageDown},
+      {kToolbarTop, kEventScrollTop}, {kToolbarBottom, kEventScrollBottom}};
   for (const auto& [button, event] : kScrolls) {
     if (button == request) HandleScroll(event);
   }

@@ -19,8 +19,8 @@
 // update procedure: the operation does nothing.
 //
 // Step objects (THUMB) in run-time mode get their bounds (SetBounds) each time a sort order is
-// (re)loaded by SwitchOrdering: the first load, a change of order, range or filter, and every forced
-// reset; the bounds are the free element's values of the order's first and last records.
+// (re)loaded by SwitchOrdering: the first load, a change of order, range or filter, and every
+// forced reset; the bounds are the free element's values of the order's first and last records.
 //
 // Query by example (QUERY, optional): the locate event and the query button run its form; an
 // accepted change, or a recent query picked from the popup menu, installs its filter as the named

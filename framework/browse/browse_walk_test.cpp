@@ -28,10 +28,9 @@ struct PageModel {
   int Count() const { return static_cast<int>(sorted.size()); }
   int Rows() const { return std::min(kVisibleRows, Count()); }
   int Find(const std::string& name) const {
-    auto at = std::lower_bound(sorted.begin(), sorted.end(), Upper(name),
-                               [](const std::string& a, const std::string& b) {
-                                 return Upper(a) < b;
-                               });
+    auto at =
+        std::lower_bound(sorted.begin(), sorted.end(), Upper(name),
+                         [](const std::string& a, const std::string& b) { return Upper(a) < b; });
     return static_cast<int>(at - sorted.begin());
   }
   void Add(const std::string& name) { sorted.insert(sorted.begin() + Find(name), name); }
@@ -61,8 +60,8 @@ struct PageModel {
   void ScrollPage(bool up, bool whole_file_loaded) {
     int move = kVisibleRows;
     if (!whole_file_loaded) {
-      const int read = up ? std::min(kVisibleRows, first)
-                          : std::min(kVisibleRows, Count() - (first + Rows()));
+      const int read =
+          up ? std::min(kVisibleRows, first) : std::min(kVisibleRows, Count() - (first + Rows()));
       first += up ? -read : read;
       move = kVisibleRows - read;
     }
@@ -121,7 +120,7 @@ TEST_F(BrowseWalkTest, EveryStepShowsTheRecordsAroundTheHighlightInViewOrder) {
   ASSERT_EQ(ErrorCode(), 0) << ErrorText();
   for (const std::string& name : names) {
     ClearRecord(file_.layout, file_.record);
-    SetDataText(file_, kCompany, name);
+    SetTextField(file_, kCompany, name);
     Add(file_);
     ASSERT_EQ(ErrorCode(), 0) << ErrorText();
     model_.Add(name);
@@ -142,9 +141,8 @@ TEST_F(BrowseWalkTest, EveryStepShowsTheRecordsAroundTheHighlightInViewOrder) {
     if (request == kRequestDelete) {
       return relations_.Delete(false) == kLevelBenign ? kResponseCompleted : kResponseCancelled;
     }
-    SetDataText(file_, kCompany, pending_name);
-    const Level level =
-        request == kRequestInsert ? manager_.Insert() : relations_.Update(false);
+    SetTextField(file_, kCompany, pending_name);
+    const Level level = request == kRequestInsert ? manager_.Insert() : relations_.Update(false);
     return level == kLevelBenign ? kResponseCompleted : kResponseCancelled;
   };
 

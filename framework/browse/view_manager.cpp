@@ -25,7 +25,9 @@ bool IsText(TypeCode type) {
          type == TypeCode::kGroup;
 }
 
-bool IsBlank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
 
 // The literal of a range value: a quoted text for a string key field, the plain text otherwise.
 // False when it would exceed `limit` characters.
@@ -124,7 +126,8 @@ std::string ViewManager::OrderTextOf(KeyDesc& key, std::size_t first) const {
   return text;
 }
 
-bool ViewManager::SetRange(std::uint8_t limit_type, std::vector<std::unique_ptr<ValueRef>> variables) {
+bool ViewManager::SetRange(std::uint8_t limit_type,
+                           std::vector<std::unique_ptr<ValueRef>> variables) {
   Ordering* order = CurrentOrdering();
   if (order == nullptr || order->MAINKEY == nullptr) return false;
   const std::size_t components = order->MAINKEY->components.size();
@@ -371,10 +374,9 @@ void ViewManager::DefineFilter(std::string_view expression, std::string_view id)
   if (order->FILTER == nullptr) order->FILTER = std::make_unique<std::vector<FilterEntry>>();
   std::vector<FilterEntry>& filters = *order->FILTER;
   const std::string key = Clip(id.substr(0, FilterEntry::kIdLength));
-  auto place = std::lower_bound(filters.begin(), filters.end(), key,
-                                [](const FilterEntry& entry, const std::string& wanted) {
-                                  return entry.ID < wanted;
-                                });
+  auto place = std::lower_bound(
+      filters.begin(), filters.end(), key,
+      [](const FilterEntry& entry, const std::string& wanted) { return entry.ID < wanted; });
   const bool found = place != filters.end() && place->ID == key;
   if (IsBlank(expression)) {
     if (found) filters.erase(place);

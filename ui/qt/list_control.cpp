@@ -16,7 +16,7 @@ class ListControl::Model : public QAbstractTableModel {
  public:
   explicit Model(const std::vector<ListColumnLayout>* columns) : columns_(columns) {}
 
-  void SetSource(ListRowSource* source) { source_ = source; }
+  void SetSource(ListCellSource* source) { source_ = source; }
   void Refresh() {
     beginResetModel();
     if (source_ != nullptr) source_->Refresh();
@@ -64,7 +64,7 @@ class ListControl::Model : public QAbstractTableModel {
   }
 
   const std::vector<ListColumnLayout>* columns_;
-  ListRowSource* source_ = nullptr;
+  ListCellSource* source_ = nullptr;
   int rows_ = 0;
 };
 
@@ -218,7 +218,7 @@ void ListControl::SetColumns(std::vector<ListColumnLayout> columns) {
   view_->setHeaderHidden(!any_heading);
 }
 
-void ListControl::SetRowSource(ListRowSource* source) {
+void ListControl::SetCellSource(ListCellSource* source) {
   model_->SetSource(source);
   Reload();
 }

@@ -26,10 +26,10 @@ struct ListColumnLayout {
   bool right_border = false;
 };
 
-// The rows shown, read again on every Reload.
-class ListRowSource {
+// The cell texts the list shows, row by row, read again on every Reload.
+class ListCellSource {
  public:
-  virtual ~ListRowSource() = default;
+  virtual ~ListCellSource() = default;
   virtual int RowCount() const = 0;
   virtual QString CellText(int row, int column) const = 0;  // row and column 0-based
   // Called before the rows are read again (drop anything cached).
@@ -65,7 +65,7 @@ class ListControl : public QWidget {
   void SetColumns(std::vector<ListColumnLayout> columns);
   const std::vector<ListColumnLayout>& columns() const { return columns_; }
   // Not owned; must outlive the control or be replaced first. Null shows no rows.
-  void SetRowSource(ListRowSource* source);
+  void SetCellSource(ListCellSource* source);
   void SetActionSink(ActionSink sink) { sink_ = std::move(sink); }
 
   // Reads the rows again from the source; keeps the highlight's row number when it still exists.

@@ -9,7 +9,7 @@
 namespace ordilan::qt {
 namespace {
 
-class VectorRows : public ListRowSource {
+class VectorRows : public ListCellSource {
  public:
   std::vector<std::vector<QString>> rows;
   int RowCount() const override { return static_cast<int>(rows.size()); }
@@ -33,7 +33,7 @@ class ListControlTest : public ::testing::Test {
     for (int i = 1; i <= 5; ++i) {
       rows_.rows.push_back({QStringLiteral("Company %1").arg(i), QString::number(i * 10)});
     }
-    list_.SetRowSource(&rows_);
+    list_.SetCellSource(&rows_);
     list_.SetActionSink([this](const ListAction& a) { actions_.push_back(a); });
     list_.resize(200, list_.RowHeight() * 5 + 60);
     list_.show();

@@ -39,8 +39,9 @@ ControlDefinition Control(int number, ControlType type, std::string text, Place 
   return control;
 }
 
-// A window with a list bound to a queue, an amount entry (@n-9.2), a date entry (@d6), a name
-// entry (@s20), a text in Courier New and two buttons.
+// A window with a list bound to a table of text rows (the runtime contract binds a queue), an
+// amount entry (@n-9.2), a date entry (@d6), a name entry (@s20), a text in Courier New and two
+// buttons.
 WindowDefinition SampleWindow() {
   WindowDefinition window;
   window.module = "test";

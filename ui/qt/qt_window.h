@@ -26,7 +26,7 @@
 #include "ui/definitions.h"
 #include "ui/qt/event_queue.h"
 #include "ui/qt/font_resolver.h"
-#include "ui/qt/list_rows_source.h"
+#include "ui/qt/formatted_list_cells.h"
 #include "ui/window_runtime.h"
 
 class QTabWidget;
@@ -51,10 +51,10 @@ struct QtControl {
   const ListRows* rows = nullptr;
   ListControl* list = nullptr;
   EntryControl* entry = nullptr;
-  QTabWidget* sheet = nullptr;  // sheets
-  int tab_index = -1;           // tabs: the page's index on its sheet
-  std::unique_ptr<ListRowsSource> row_source;
-  Place place;  // dialog units, relative to the parent control
+  QTabWidget* sheet = nullptr;                // sheets
+  int tab_index = -1;                         // tabs: the page's index on its sheet
+  std::unique_ptr<FormattedListCells> cells;  // lists: what the list widget reads
+  Place place;                                // dialog units, relative to the parent control
   std::string text;
   std::string tip;
   std::string icon;

@@ -13,9 +13,9 @@
 #include "ui/list_format.h"
 #include "ui/qt/ansi_text.h"
 #include "ui/qt/entry_control.h"
+#include "ui/qt/formatted_list_cells.h"
 #include "ui/qt/image_loader.h"
 #include "ui/qt/list_control.h"
-#include "ui/qt/list_rows_source.h"
 #include "ui/qt/qt_window.h"
 
 namespace ordilan::qt {
@@ -183,8 +183,8 @@ QWidget* QtWindow::CreateWidget(QtControl& control, QWidget* parent) {
       ListFormat format;
       (void)ParseListFormat(definition.list_format, format);  // a bad format shows what parsed
       list->SetColumns(ColumnLayouts(format, units_));
-      control.row_source = std::make_unique<ListRowsSource>(control.rows, format);
-      list->SetRowSource(control.row_source.get());
+      control.cells = std::make_unique<FormattedListCells>(control.rows, format);
+      list->SetCellSource(control.cells.get());
       list->SetScrollBarShown(definition.Has(kControlVScroll));
       control.list = list;
       return list;

@@ -1,7 +1,8 @@
 #pragma once
-// The rows of a bound queue (ListRows) as the list control shows them: each cell is its queue
-// field formatted through the column's picture (or the field's own) and converted to Unicode.
-// Nothing is kept beyond the row read last: the queue is read again on every redisplay.
+// The cells a list control shows for the rows it is bound to (ListRows: a queue or any other
+// source): each cell is its field formatted through the column's picture (or the field's own)
+// and converted to Unicode. Nothing is kept beyond the row read last: the rows are read again on
+// every redisplay.
 #include <string>
 #include <vector>
 
@@ -11,9 +12,9 @@
 
 namespace ordilan::qt {
 
-class ListRowsSource : public ListRowSource {
+class FormattedListCells : public ListCellSource {
  public:
-  ListRowsSource(const ListRows* rows, const ListFormat& format);
+  FormattedListCells(const ListRows* rows, const ListFormat& format);
 
   int RowCount() const override;
   QString CellText(int row, int column) const override;

@@ -1,4 +1,4 @@
-#include "ui/qt/list_rows_source.h"
+#include "ui/qt/formatted_list_cells.h"
 
 #include "ui/list_rows.h"
 #include "ui/qt/ansi_text.h"
@@ -21,12 +21,12 @@ Qt::Alignment AlignmentOf(Justification justification) {
 
 }  // namespace
 
-ListRowsSource::ListRowsSource(const ListRows* rows, const ListFormat& format)
+FormattedListCells::FormattedListCells(const ListRows* rows, const ListFormat& format)
     : rows_(rows), columns_(format, rows) {}
 
-int ListRowsSource::RowCount() const { return rows_ != nullptr ? rows_->RowCount() : 0; }
+int FormattedListCells::RowCount() const { return rows_ != nullptr ? rows_->RowCount() : 0; }
 
-QString ListRowsSource::CellText(int row, int column) const {
+QString FormattedListCells::CellText(int row, int column) const {
   if (rows_ == nullptr) return {};
   if (row != cached_row_) {
     cached_cells_ = columns_.Cells(*rows_, row + 1);
