@@ -1,6 +1,6 @@
-// The report path end to end: a report manager reads an FWF file through a VIEW ordered by
-// company and prints one detail band per record (six fields, as the program's report) into a PDF
-// file through the report engine. Prints records and pages per second and the peak RSS, then the
+// The report path end to end: a report manager reads the program's `data` file (its declaration,
+// report definition and progress window) through a VIEW ordered by company and prints one detail
+// band per record into a PDF file through the report engine. Prints records and pages per second and the peak RSS, then the
 // same report without timer pacing: once with a time slice so long that one timer event prints
 // everything, and once as a plain loop without any window (Reset, NextRecord, PRINT). The pacing
 // cost is the paced run against the plain loop. Then both again with the pages dropped instead
@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "app/data_dictionary.h"
+#include "app/window_definitions.h"
 #include "framework/data/error_manager.h"
 #include "framework/data/file_manager.h"
 #include "framework/data/relation_manager.h"
@@ -33,21 +35,13 @@
 #include "report/report_manager.h"
 #include "runtime/error_state.h"
 #include "runtime/value_ref.h"
-#include "storage/fwf/fwf_driver.h"
 #include "storage/statements.h"
-#include "storage/view/view_engine.h"
 #include "ui/scripted_runtime.h"
 
 namespace {
 
 using namespace ordilan;
 using SteadyClock = std::chrono::steady_clock;
-
-constexpr int kFieldCount = 6;
-constexpr const char* kFieldNames[kFieldCount] = {"DAT:COMPANY",  "DAT:RATES",
-                                                  "DAT:USERID",   "DAT:PASSWORD",
-                                                  "DAT:REFURL",   "DAT:RECEIVEDCHECK"};
-constexpr int kFieldSizes[kFieldCount] = {20, 20, 20, 20, 50, 20};
 
 void Fail(const char* what) {
   std::fprintf(stderr, "%s: %d %s\n", what, ErrorCode(), ErrorText().c_str());
@@ -79,29 +73,6 @@ long PeakRssKilobytes() {
   return usage.ru_maxrss;
 }
 
-void Declare(FileDesc& file, const std::string& path) {
-  file.label = "DATA";
-  file.prefix = "DAT";
-  file.driver_name = "FWF";
-  file.name = path;
-  file.attributes = kFileCreate;
-  RecordLayout layout;
-  std::size_t offset = 0;
-  for (int i = 0; i < kFieldCount; ++i) {
-    FieldDesc field;
-    field.type = TypeCode::kString;
-    field.offset = offset;
-    field.size = static_cast<std::size_t>(kFieldSizes[i]);
-    field.name = kFieldNames[i];
-    field.picture = "@s20";
-    layout.fields.push_back(field);
-    offset += field.size;
-  }
-  layout.size = offset;
-  file.SetRecord(layout);
-  file.AddKey("DAT:KEYCOMPANY", "DAT:KeyCompany", kKeyDup | kKeyNoCase, {1});
-}
-
 void Fill(FileDesc& file, int records) {
   std::mt19937 random(11);
   auto word = [&](std::size_t length) {
@@ -115,84 +86,17 @@ void Fill(FileDesc& file, int records) {
     if (i % kBatch == 0) Logout(1, files);
     if (ErrorCode() != 0) Fail("logout");
     ClearRecord(file.layout, file.record);
-    file.FieldValue(1)->SetText(word(6 + random() % 12));
-    file.FieldValue(2)->SetText(std::to_string(random() % 100) + "c a click");
-    file.FieldValue(3)->SetText(word(8));
-    file.FieldValue(4)->SetText(word(10));
-    file.FieldValue(5)->SetText("https://example.invalid/ref/" + word(12));
-    file.FieldValue(6)->SetText(random() % 2 ? "yes" : "no");
+    file.FieldValue(kDatCompany)->SetText(word(6 + random() % 12));
+    file.FieldValue(kDatRates)->SetText(std::to_string(random() % 100) + "c a click");
+    file.FieldValue(kDatUserId)->SetText(word(8));
+    file.FieldValue(kDatPassword)->SetText(word(10));
+    file.FieldValue(kDatRefUrl)->SetText("https://example.invalid/ref/" + word(12));
+    file.FieldValue(kDatReceivedCheck)->SetText(random() % 2 ? "yes" : "no");
     Add(file);
     if (ErrorCode() != 0) Fail("add");
     if (i % kBatch == kBatch - 1 || i == records - 1) Commit();
     if (ErrorCode() != 0) Fail("commit");
   }
-}
-
-ControlDefinition Control(ControlType type, std::string text, Place place) {
-  ControlDefinition control;
-  control.type = type;
-  control.text = std::move(text);
-  control.place = place;
-  return control;
-}
-
-// The program's report layout: header with title and headings, a detail band of six fields,
-// a footer with the page number.
-ReportDefinition ReportLayout(const std::vector<std::unique_ptr<ValueRef>>& fields_shown) {
-  ReportDefinition report;
-  report.name = "P1$REPORT";
-  report.font = {"Arial", 8, kFontRegular};
-  report.detail_area = {1000, 1720, 6000, 7281};
-  BandDefinition header;
-  header.kind = BandKind::kHeader;
-  header.place = {1000, 1000, 6000, 719};
-  header.controls.push_back(Control(ControlType::kText, "::Quessel Programs::", {21, 21, 6000, 219}));
-  const Place headings[kFieldCount] = {{63, 333, 1400, 170},  {1550, 310, 1400, 170},
-                                       {3050, 310, 1400, 170}, {3031, 510, 1400, 170},
-                                       {4521, 427, 1400, 170}, {73, 521, 1400, 170}};
-  const char* heading_texts[kFieldCount] = {"Company", "Rates", "Userid", "Password", "Ref URL",
-                                            "Check Received"};
-  for (int i = 0; i < kFieldCount; ++i) {
-    header.controls.push_back(Control(ControlType::kText, heading_texts[i], headings[i]));
-  }
-  report.bands.push_back(header);
-  BandDefinition detail;
-  detail.number = 1;
-  detail.place = {0, 0, 5990, 448};
-  const Place fields[kFieldCount] = {{52, 63, 1400, 170},   {1552, 63, 1400, 170},
-                                     {3052, 63, 1400, 170}, {3042, 271, 1400, 170},
-                                     {4521, 52, 1400, 170}, {52, 271, 1400, 170}};
-  for (int i = 0; i < kFieldCount; ++i) {
-    ControlDefinition field = Control(ControlType::kString, "", fields[i]);
-    field.picture = i == 4 ? "@s70" : "@s20";
-    field.use = fields_shown[static_cast<std::size_t>(i)].get();
-    detail.controls.push_back(field);
-  }
-  report.bands.push_back(detail);
-  BandDefinition footer;
-  footer.kind = BandKind::kFooter;
-  footer.place = {1000, 9000, 6000, 510};
-  ControlDefinition page = Control(ControlType::kString, "", {5250, 30, 700, 135});
-  page.picture = "@pPage <<<#p";
-  footer.controls.push_back(page);
-  footer.controls.push_back(
-      Control(ControlType::kText, "::Quessel organizer:: ver.2.0", {2063, 83, kAutoSize, kAutoSize}));
-  report.bands.push_back(footer);
-  return report;
-}
-
-WindowDefinition ProgressWindow() {
-  WindowDefinition window;
-  window.module = "bench$report";
-  window.name = "P1$PROGRESSWINDOW";
-  window.title = "Progress...";
-  window.place = {0, 0, 120, 60};
-  window.controls = {
-      {.number = 1, .type = ControlType::kProgress, .place = {4, 4, 100, 10}},
-      {.number = 3, .type = ControlType::kText, .text = "", .place = {4, 28, 100, 10}},
-      {.number = 4, .type = ControlType::kButton, .text = "Cancel", .place = {40, 42, 40, 12}},
-  };
-  return window;
 }
 
 // Takes the pages and drops them: the managers and the layout without the PDF renderer.
@@ -208,7 +112,7 @@ class PrintingProcess : public ProcessManager {
  public:
   explicit PrintingProcess(ReportObject& report) : report_(report) {}
   Level OnRecord() override {
-    if (report_.Print(1) != 0) Fail("print");
+    if (report_.Print(kReportDetailBand) != 0) Fail("print");
     return kLevelBenign;
   }
 
@@ -222,7 +126,7 @@ struct Setup {
   Setup(ScriptedRuntime& runtime, const std::string& path, const std::string& pdf)
       : device(pdf) {
     errors.Init(&runtime);
-    Declare(file, path);
+    file.name = path;
     manager.Init(file, errors);
     manager.FILENAMEVALUE = path;
     for (KeyDesc& key : file.keys) manager.RegisterKey(key, key.name);
@@ -230,8 +134,7 @@ struct Setup {
     if (relations.Open() != kLevelBenign) Fail("open");
     view.label = "DATAVIEW";
     view.primary = &file;
-    for (int i = 1; i <= kFieldCount; ++i) field_refs.push_back(file.FieldValue(i));
-    definition = ReportLayout(field_refs);
+    definition = DataReportDefinition();
     report = std::make_unique<ReportObject>(definition);
     report->SetDevice(pdf.empty() ? static_cast<PageDevice*>(&dropping) : &device);
     process = std::make_unique<PrintingProcess>(*report);
@@ -243,20 +146,20 @@ struct Setup {
     errors.Kill();
   }
   void StartProcess() {
-    if (process->Init(view, relations, 3, nullptr, nullptr, &percent) != kLevelBenign) {
+    if (process->Init(view, relations, kProgressPercentText, nullptr, nullptr, &percent) !=
+        kLevelBenign) {
       Fail("process");
     }
-    process->AddOrdering(&file.keys[0]);
+    process->AddOrdering(&DataKeyDesc(kDatKeyCompany));
   }
 
   ErrorManager errors;
-  FileDesc file;
+  FileDesc& file = DataDeclaration();
   FileManager manager;
   RelationManager relations;
   ViewDesc view;
   qt::PdfPageDevice device;
   DroppingDevice dropping;
-  std::vector<std::unique_ptr<ValueRef>> field_refs;  // what the detail band shows
   ReportDefinition definition;
   std::unique_ptr<ReportObject> report;
   std::unique_ptr<PrintingProcess> process;
@@ -271,13 +174,13 @@ class BenchReportManager : public ReportManager {
     if (const Level level = ReportManager::Init(); level != kLevelBenign) return level;
     ERRORS = &setup_.errors;
     percent_ref_ = MakeValueRef(TypeCode::kByte, &setup_.percent, 1);
-    const WindowId window =
-        Runtime().OpenDefinition(ProgressWindow(), WindowBindings().Bind(1, percent_ref_.get()));
+    const WindowId window = Runtime().OpenDefinition(
+        ProgressWindowDefinition(), WindowBindings().Bind(kProgressBar, percent_ref_.get()));
     SetWindow(window);
     Runtime().SetTimer(window, 1);
     setup_.StartProcess();
     ReportManager::Init(*setup_.process, nullptr, *setup_.report);
-    AddButton(4, kResponseCancelled);
+    AddButton(kProgressCancel, kResponseCancelled);
     TIMESLICE = time_slice_;
     return kLevelBenign;
   }
@@ -343,8 +246,6 @@ int main(int argc, char** argv) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);  // the PDF writer draws with the application's fonts
   const int records = argc > 1 ? std::atoi(argv[1]) : 100000;
-  fwf::TheFwfDriver();
-  view::TheViewEngine();
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("report_bench_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
