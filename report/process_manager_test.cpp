@@ -121,9 +121,9 @@ TEST_F(ProcessManagerTest, StepManagerMeasuresProgressByKeyValue) {
   StepString step;
   step.Init(kStepLetters | kStepDigits, kStepRunTimeTable);
   StartProcess(&step);
-  SetDataText(file_, kCompany, "untouched");
+  SetTextField(file_, kCompany, "untouched");
   process_.Reset();
-  EXPECT_EQ(DataText(file_, kCompany), "untouched");  // reading the bounds kept the buffer
+  EXPECT_EQ(GetTextField(file_, kCompany), "untouched");  // reading the bounds kept the buffer
   std::vector<int> seen;
   while (process_.NextRecord() == kLevelBenign) seen.push_back(percent_);
   ASSERT_EQ(seen.size(), 10u);
@@ -192,8 +192,8 @@ class ScriptedChildView : public ViewManager {
 TEST_F(ProcessManagerTest, ChildViewsAreReadDepthFirstUnderEachParentRecord) {
   for (const char* company : {"A", "B", "C"}) AddRecord(company);
   const std::map<std::string, int> children_of = {{"A", 2}, {"B", 0}, {"C", 1}};
-  ScriptedChildView child([&] { return children_of.at(DataText(file_, kCompany)); },
-                          [&] { return DataText(file_, kCompany); });
+  ScriptedChildView child([&] { return children_of.at(GetTextField(file_, kCompany)); },
+                          [&] { return GetTextField(file_, kCompany); });
   ScriptedChildView grandchild([&] { return child.read; }, [&] { return child.current; });
   StartProcess();
   process_.AddChild(child);
@@ -204,7 +204,7 @@ TEST_F(ProcessManagerTest, ChildViewsAreReadDepthFirstUnderEachParentRecord) {
   while (process_.NextRecord() == kLevelBenign) {
     switch (process_.CHILDREAD) {
       case 0:
-        order.push_back(DataText(file_, kCompany));
+        order.push_back(GetTextField(file_, kCompany));
         break;
       case 1:
         order.push_back(child.current);
@@ -247,7 +247,7 @@ TEST_F(ProcessManagerTest, ApplyQueryFiltersTheViewWhenTheFormIsAccepted) {
     process_.ApplyQuery();
     process_.Reset();
     std::vector<std::string> read;
-    while (process_.NextRecord() == kLevelBenign) read.push_back(DataText(file_, kCompany));
+    while (process_.NextRecord() == kLevelBenign) read.push_back(GetTextField(file_, kCompany));
     const std::vector<std::string> expected =
         accept ? std::vector<std::string>{"Bravo"}
                : std::vector<std::string>{"Alpha", "Bravo", "Charlie"};
