@@ -24,7 +24,7 @@ class BrowseActionsTest : public BrowseTest {
     window_.ERRORS = &errors_;
     browse_.RegisterListKeys();
     window_.update = [this](std::uint8_t request) {
-      seen.push_back(DataText(file_, kCompany));
+      seen.push_back(GetTextField(file_, kCompany));
       return request == kRequestDelete && relations_.Delete(false) == kLevelBenign
                  ? std::uint8_t{kResponseCompleted}
                  : std::uint8_t{kResponseCancelled};
@@ -116,14 +116,14 @@ TEST_F(BrowseActionsTest, ANewSelectionMovesTheHighlightAndFillsTheBuffer) {
   runtime_.QueueSelectRow(kList, 3);
   RunWindow();
   EXPECT_EQ(browse_.CURRENTCHOICE, 3);
-  EXPECT_EQ(DataText(file_, kCompany), "C");
+  EXPECT_EQ(GetTextField(file_, kCompany), "C");
 }
 
 TEST_F(BrowseActionsTest, APendingToolbarRequestOfTheFormMovesAndAsksAgain) {
   browse_.ResetOrdering(false);
   int calls = 0;
   window_.update = [&](std::uint8_t request) {
-    seen.push_back(DataText(file_, kCompany));
+    seen.push_back(GetTextField(file_, kCompany));
     // The first form leaves "save and go to the next record" pending; the second does not.
     if (++calls == 1) toolbar_request_ = kToolbarDown;
     (void)request;
