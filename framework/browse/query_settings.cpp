@@ -205,10 +205,12 @@ bool QueryByExample::RestoreQuery(std::string_view name) {
       continue;
     }
     QueryColumn candidate = *match;
-    candidate.OPERATOR = part(first + 1, second).substr(0, kOperatorLimit);
-    candidate.VALUE = part(second + 1, line.size()).substr(0, kValueLimit);
+    candidate.OPERATOR = part(first + 1, second);
+    candidate.VALUE = part(second + 1, line.size());
+    // A part longer than the form lets anyone type was not saved by it; cut, it would mean less.
     std::string condition;
-    if (Condition(candidate, condition) != QueryProblemKind::kNone) {
+    if (candidate.OPERATOR.size() > kOperatorLimit || candidate.VALUE.size() > kValueLimit ||
+        Condition(candidate, condition) != QueryProblemKind::kNone) {
       damaged.push_back(candidate.TITLE.empty() ? candidate.NAME : candidate.TITLE);
       continue;
     }

@@ -41,6 +41,8 @@ enum Check : int {
   kCheckZoneTable = 3004,         // zone bounds overlap, or a zone is not whole pages
   kCheckDefinitionStream = 3005,  // the table definition stream cannot be decoded
   kCheckCharTables = 3006,        // the character-tables record has the wrong size
+  kCheckWalkOrder = 3007,         // a walk reached a page twice or went backwards
+  kCheckIssuedNumber = 3008,      // LastIssuedNumber is behind a number in use
 };
 
 // The message text for a check number: "Possible data corruption in file (N)".

@@ -210,6 +210,21 @@ int TableRecords::BuildKeys(int only_key, bool full) {
       return error;
     }
   }
+  if (only_key < 0) {
+    // The whole table: its record counter and the file's last issued number are made to fit
+    // the records present too.
+    std::uint32_t count = 0, highest = 0;
+    if (int error = WalkDataRecords(*state_.store, Prefix(kKindDataRecord),
+                                    [&](std::uint32_t record, const std::string&, std::uint16_t) {
+                                      ++count;
+                                      highest = std::max(highest, record);
+                                      return 0;
+                                    })) {
+      return error;
+    }
+    if (int error = SetCounter(*state_.store, kKindDataRecord, count)) return error;
+    if (int error = ErrorOf(state_.store->AdvanceIssuedNumber(highest))) return error;
+  }
   return duplicate ? 40 : 0;
 }
 

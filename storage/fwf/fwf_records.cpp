@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "runtime/error_state.h"
+#include "storage/fwf/corruption.h"
 #include "storage/fwf/records.h"
 
 namespace ordilan::fwf {
@@ -300,6 +301,14 @@ int TableRecords::Write(std::uint32_t record, const std::string* old_buffer,
 int TableRecords::Add() {
   std::uint32_t record = 0;
   if (int error = ErrorOf(state_.store->IssueNumber(&record))) return error;
+  // A number already in use means the header's counter went back: adding would overwrite.
+  std::string existing;
+  Status found = state_.store->Get(DataHeader(state_.table.number, record), &existing,
+                                   &state_.data_finger);
+  if (found.ok()) {
+    return ErrorOf(ReportCorruption(kCheckIssuedNumber, state_.store->name()));
+  }
+  if (!found.Is(StatusKind::kNotFound)) return ErrorOf(found);
   return Write(record, nullptr, 1);
 }
 

@@ -129,10 +129,16 @@ Status LoadTable(PageStore& store, std::string_view name, TableInfo* table) {
     stream += record.substr(header.size());
     if (block == 0xFFFF) break;
   }
+  // The table's name was found: whatever else of it is missing is damage, not a missing table.
+  if (stream.empty()) return ReportCorruption(kCheckDefinitionStream, store.name());
   Status decoded = DecodeDefinition(stream, &loaded.definition);
   if (!decoded.ok()) return ReportCorruption(decoded.number(), store.name());
   const std::string tables_header = CharTablesHeader(loaded.number);
-  FWF_RETURN_IF_ERROR(store.Get(tables_header, &record));
+  Status tables_found = store.Get(tables_header, &record);
+  if (tables_found.Is(StatusKind::kNotFound)) {
+    return ReportCorruption(kCheckCharTables, store.name());
+  }
+  FWF_RETURN_IF_ERROR(tables_found);
   decoded = DecodeCharTables(std::string_view(record).substr(tables_header.size()), &loaded.tables);
   if (!decoded.ok()) return ReportCorruption(decoded.number(), store.name());
   *table = std::move(loaded);

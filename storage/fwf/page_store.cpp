@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <set>
 
 #include "storage/fwf/corruption.h"
 #include "storage/fwf/records.h"
@@ -407,6 +408,17 @@ Status PageStore::Seek(std::string_view header, SeekMode mode, std::string* reco
     at = forward ? 0 : leaf->size();
   }
   const std::size_t index = forward ? at : at - 1;
+  // Every walk steps with Seek, so a result on the wrong side of the sought header (a page
+  // reached twice, a child out of place) is caught here, before a walk can go round in circles.
+  const std::string_view found = leaf->Header(index);
+  const bool in_order = mode == SeekMode::kAtOrAfter ? found >= header
+                        : mode == SeekMode::kAfter   ? found > header
+                        : mode == SeekMode::kAtOrBefore ? found <= header
+                                                        : found < header;
+  if (!in_order) {
+    finger->Clear();
+    return Report(Status::Corrupt(kCheckWalkOrder));
+  }
   record->assign(leaf->Record(index));
   *header_length = leaf->HeaderLength(index);
   KeepFinger(finger, shape);
@@ -585,13 +597,24 @@ Status PageStore::IssueNumber(std::uint32_t* number) {
   return Status::Ok();
 }
 
-Status PageStore::CheckTree(std::uint64_t* records) {
+Status PageStore::AdvanceIssuedNumber(std::uint32_t number) {
+  if (!writable_) return Status::Of(StatusKind::kReadOnly);
+  if (number <= header_.last_issued_number) return Status::Ok();
+  header_.last_issued_number = number;
+  header_dirty_ = true;
+  return Status::Ok();
+}
+
+Status PageStore::CheckTree(std::uint64_t* records, std::uint64_t* pages) {
   *records = 0;
+  if (pages != nullptr) *pages = 0;
   if (awaiting_header_) return Status::Of(StatusKind::kBusy);
   if (root_ == kNoRoot) return Status::Ok();
   CachedPage* root = nullptr;
   FWF_RETURN_IF_ERROR(Report(Load(root_, &root)));
-  Status status = Report(CheckPage(root, root->page.level(), {}, {}, records));
+  std::set<std::int64_t> visited;
+  Status status = Report(CheckPage(root, root->page.level(), {}, {}, records, &visited));
+  if (pages != nullptr) *pages = visited.size();
   TrimCache();
   return status;
 }
@@ -599,7 +622,9 @@ Status PageStore::CheckTree(std::uint64_t* records) {
 // Records of `page` must ascend and lie in [low, high) (an empty `high` is unbounded): every
 // separator is at or below all records of its child's subtree.
 Status PageStore::CheckPage(CachedPage* page, std::uint8_t level, std::string_view low,
-                            std::string_view high, std::uint64_t* records) {
+                            std::string_view high, std::uint64_t* records,
+                            std::set<std::int64_t>* visited) {
+  if (!visited->insert(page->number).second) return Status::Corrupt(kCheckWalkOrder);
   const Page& content = page->page;
   if (content.level() != level) return Status::Corrupt(kCheckTreeShape);
   if (content.empty() && page->number != root_) return Status::Corrupt(kCheckTreeShape);
@@ -627,8 +652,8 @@ Status PageStore::CheckPage(CachedPage* page, std::uint8_t level, std::string_vi
     const std::string_view child_low = separators[i];
     const std::string_view child_high =
         i + 1 < separators.size() ? std::string_view(separators[i + 1]) : high_copy;
-    FWF_RETURN_IF_ERROR(
-        CheckPage(child, static_cast<std::uint8_t>(level - 1), child_low, child_high, records));
+    FWF_RETURN_IF_ERROR(CheckPage(child, static_cast<std::uint8_t>(level - 1), child_low,
+                                  child_high, records, visited));
     TrimCache();
   }
   return Status::Ok();

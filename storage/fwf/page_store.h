@@ -48,6 +48,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -164,6 +165,9 @@ class PageStore {
   // LastIssuedNumber + 1, kept in the header (Corrupt(1173) at the end of the number space).
   Status IssueNumber(std::uint32_t* number);
   std::uint32_t last_issued_number() const { return header_.last_issued_number; }
+  // Raises LastIssuedNumber to `number` when it is behind it (a repair: numbers in use must never
+  // be issued again).
+  Status AdvanceIssuedNumber(std::uint32_t number);
 
   // --- commit ---
   bool HasChanges() const { return header_dirty_ || !dirty_.empty() || !freed_.empty(); }
@@ -193,9 +197,9 @@ class PageStore {
   void set_cache_pages(std::size_t pages) { cache_limit_ = pages; }
   std::size_t cached_pages() const { return cache_.size(); }
   std::size_t cached_bytes() const { return lru_bytes_; }  // clean pages only
-  // Walks the whole tree: levels, record order within and across pages, separators. Returns the
-  // number of records through *records.
-  Status CheckTree(std::uint64_t* records);
+  // Walks the whole tree: levels, record order within and across pages, separators, no page
+  // reached twice. Returns the number of records through *records and of pages through *pages.
+  Status CheckTree(std::uint64_t* records, std::uint64_t* pages = nullptr);
 
  private:
   struct CachedPage {
@@ -240,7 +244,7 @@ class PageStore {
   Status SplitRoot(CachedPage* root);
   Status RemoveEmptyLeaf(std::vector<PathStep>& path);
   Status CheckPage(CachedPage* page, std::uint8_t level, std::string_view low,
-                   std::string_view high, std::uint64_t* records);
+                   std::string_view high, std::uint64_t* records, std::set<std::int64_t>* visited);
 
   // Commit helpers (page_store_commit.cpp).
   Status Renumber(CachedPage* page, std::int64_t number);

@@ -1,6 +1,11 @@
-// fwf check: the whole tree (levels, order, separators), then every table: data records of the
-// declared length, key entries that lead to data records whose key values they match, every
-// data record's entries present, and counters equal to what is there.
+// fwf check: the file (not empty, not shorter than its pages), the header (every page of the
+// zones reached from the root exactly once, the last issued number not behind any number in
+// use), the whole tree (levels, order, separators), every record belonging to a table, then every
+// table: its definition and character tables, data records of the declared length, key entries
+// that lead to data records whose key values they match, every data record's entries present in
+// every key, and counters equal to what is there. A file that passes works with every command.
+#include <sys/stat.h>
+
 #include <set>
 
 #include "storage/fwf/corruption.h"
@@ -147,6 +152,62 @@ class TableChecker {
   int problems_ = 0;
 };
 
+// Pages the header's zones hold.
+std::uint64_t PagesInZones(const FileHeader& header) {
+  std::uint64_t pages = 0;
+  for (int k = 1; k <= kSizeClasses; ++k) pages += (header.zone_end[k] - header.zone_start[k]) / k;
+  return pages;
+}
+
+// Walks every record of the file: each must be a table's, a table name or the transaction
+// marker, and no table or record number may be above the last one issued.
+int CheckRecordSpace(PageStore& store, std::ostream& out) {
+  int problems = 0;
+  std::set<std::uint32_t> tables;
+  std::uint32_t highest = 0;
+  std::uint64_t strays = 0;
+  std::string record;
+  std::uint16_t header_length = 0;
+  Status status = store.Seek(TableNameHeader(""), SeekMode::kAtOrAfter, &record, &header_length);
+  // Table names sort after every table's records: read them first.
+  while (status.ok() && static_cast<std::uint8_t>(record[0]) == kKindTableName) {
+    if (record.size() >= header_length + 4u) {
+      const std::uint32_t table = ReadBig32(std::string_view(record).substr(header_length));
+      tables.insert(table);
+      highest = std::max(highest, table);
+    }
+    status = store.Seek(record.substr(0, header_length), SeekMode::kAfter, &record, &header_length);
+  }
+  status = store.Seek("", SeekMode::kAtOrAfter, &record, &header_length);
+  while (status.ok()) {
+    const auto first = static_cast<std::uint8_t>(record[0]);
+    if (first == kKindTableName) break;  // the names, read above
+    if (header_length >= 9 && tables.count(ReadBig32(record)) != 0) {
+      const auto kind = static_cast<std::uint8_t>(record[4]);
+      if (kind == kKindDataRecord || kind == kKindMemo) {
+        highest = std::max(highest, ReadBig32(std::string_view(record).substr(5)));
+      }
+    } else if (header_length < 5 || tables.count(ReadBig32(record)) == 0) {
+      ++strays;
+    }
+    status = store.Seek(record.substr(0, header_length), SeekMode::kAfter, &record, &header_length);
+  }
+  if (!status.ok() && !status.Is(StatusKind::kNotFound)) {
+    out << "the record walk failed: " << Explain(status) << "\n";
+    ++problems;
+  }
+  if (strays != 0) {
+    out << strays << " record(s) belong to no table\n";
+    ++problems;
+  }
+  if (highest > store.header().last_issued_number) {
+    out << "the header's last issued number " << store.header().last_issued_number
+        << " is behind number " << highest << " in use\n";
+    ++problems;
+  }
+  return problems;
+}
+
 }  // namespace
 
 int Check(const std::string& file, std::ostream& out) {
@@ -156,19 +217,39 @@ int Check(const std::string& file, std::ostream& out) {
     out << CorruptionMessage(check) << "\n";
     ++damage;
   });
+  int problems = 0;
+  struct stat info;
+  const std::string path = PathOf(file);
   ReadSession session;
   Status status = session.Open(file);
-  PageStore* store = status.ok() ? &session.store() : nullptr;
-  int problems = 0;
   if (!status.ok()) {
-    out << "cannot open " << PathOf(file) << ": " << Explain(status) << "\n";
-    problems = 1;
+    out << "cannot open " << path << ": " << Explain(status) << "\n";
+    ++problems;
+  } else if (::stat(path.c_str(), &info) != 0 || info.st_size == 0) {
+    out << path << ": empty, no FWF header\n";
+    ++problems;
   } else {
-    std::uint64_t records = 0;
-    if (!store->CheckTree(&records).ok()) ++problems;
+    PageStore& store = session.store();
+    if (static_cast<std::uint64_t>(info.st_size) < store.DataEnd()) {
+      out << path << ": the file ends at byte " << info.st_size << ", its pages at "
+          << store.DataEnd() << "\n";
+      ++problems;
+    }
+    std::uint64_t records = 0, pages = 0;
+    if (!store.CheckTree(&records, &pages).ok()) ++problems;
+    if (problems == 0 && pages != PagesInZones(store.header())) {
+      out << "the zones hold " << PagesInZones(store.header()) << " pages, the tree from root page "
+          << store.header().root_page << " reaches " << pages << "\n";
+      ++problems;
+    }
     std::vector<std::string> tables;
-    if (problems == 0 && ListTables(*store, "", &tables).ok()) {
-      for (const std::string& table : tables) problems += TableChecker(*store, table, out).Run();
+    if (problems == 0) problems += CheckRecordSpace(store, out);
+    if (problems == 0) {
+      if (Status listed = ListTables(store, "", &tables); !listed.ok()) {
+        out << "cannot list the tables: " << Explain(listed) << "\n";
+        ++problems;
+      }
+      for (const std::string& table : tables) problems += TableChecker(store, table, out).Run();
     }
     if (problems == 0 && damage == 0) {
       out << session.path() << ": consistent, " << records << " records in " << tables.size()

@@ -19,6 +19,8 @@ int ImportFromFile(const std::string& file, const std::string& csv_path, long ba
 int Export(const std::string& file, std::ostream& csv, std::ostream& err);
 // Never onto an FWF file or onto the source; written to a temporary file renamed into place.
 int ExportToFile(const std::string& file, const std::string& csv_path, std::ostream& err);
+// Rebuilds the keys, counters and last issued number (and packs), then checks the file: exit 1
+// with what is left when the file is still not sound.
 int Build(const std::string& file, bool pack, std::ostream& err);
 
 }  // namespace ordilan::fwf_tool

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "runtime/testing_temp_dir.h"
 #include "storage/fwf/fwf_driver.h"
 #include "storage/fwf/fwf_file_state.h"
+#include "storage/fwf/records.h"
 #include "storage/fwf/testing_child_process.h"
 #include "storage/statements.h"
 #include "tools/fwf/declaration.h"
@@ -251,6 +253,103 @@ TEST_F(FwfToolTest, ImportTakesAByteOrderMarkAndAFinalCarriageReturn) {
   const ToolRun dump = Tool({"dump", "data"});
   EXPECT_NE(dump.out.find("Zed,6,"), std::string::npos) << dump.out;
   EXPECT_EQ(dump.out.find('\r' + std::string(",")), std::string::npos);
+}
+
+// Damage written straight into the file, as a disk or a careless program leaves it.
+class FwfToolDamageTest : public FwfToolTest {
+ protected:
+  void SetUp() override { Import(300); }
+  void Patch(std::uint64_t offset, const std::string& bytes) {
+    std::fstream file(Path("data.FWF"), std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(offset));
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  // Changes the table's data record counter by `delta`, as a sound commit would write it.
+  void ShiftRecordCounter(int delta) {
+    std::unique_ptr<fwf::PageStore> store;
+    ASSERT_TRUE(fwf::PageStore::Open(os::DefaultFileSystem(), Path("data.FWF"), {}, &store).ok());
+    const std::string header = fwf::CountersHeader(1, fwf::kKindDataRecord);
+    std::string record;
+    ASSERT_TRUE(store->Get(header, &record).ok());
+    fwf::Counters counters = *fwf::DecodeCounters(std::string_view(record).substr(header.size()));
+    counters.count += delta;
+    ASSERT_TRUE(store
+                    ->Put(header + fwf::EncodeCounters(counters),
+                          static_cast<std::uint16_t>(header.size()), fwf::PutMode::kReplace)
+                    .ok());
+    ASSERT_TRUE(store->Commit().ok());
+  }
+};
+
+TEST_F(FwfToolDamageTest, CheckFailsOnEveryDamageThatWouldHurtAnotherCommand) {
+  const std::string sound = ReadWholeFile(Path("data.FWF"));
+  // Another page of the file as the root: a sound subtree, but not the whole tree.
+  fwf::FileHeader header;
+  ASSERT_TRUE(
+      fwf::DecodeHeader(reinterpret_cast<const std::uint8_t*>(sound.data()), &header).ok());
+  std::uint32_t other_page = header.root_page;
+  for (int k = 1; k <= fwf::kSizeClasses && other_page == header.root_page; ++k) {
+    if (header.zone_end[k] > header.zone_start[k] && header.zone_start[k] != header.root_page) {
+      other_page = header.zone_start[k];
+    }
+  }
+  ASSERT_NE(other_page, header.root_page);
+  std::string other_root(4, '\0');
+  fwf::Put32(reinterpret_cast<std::uint8_t*>(other_root.data()), other_page);
+  const struct {
+    const char* what;
+    std::string contents;
+    const char* finding;
+  } cases[] = {
+      {"empty", "", "empty"},
+      {"cut inside the header", sound.substr(0, 300), "not an FWF file"},
+      {"cut inside the pages", sound.substr(0, sound.size() / 2), "the file ends at byte"},
+      {"root page moved", sound.substr(0, 28) + other_root + sound.substr(32),
+       "the tree from root page"},
+      {"root page outside the zones", sound.substr(0, 28) + std::string(4, '\x7F') +
+                                          sound.substr(32),
+       "corruption in file (1735)"},
+      {"last issued number set back", sound.substr(0, 20) + std::string("\0\0\0\x05", 4) +
+                                          sound.substr(24),
+       "last issued number 5 is behind"},
+  };
+  for (const auto& c : cases) {
+    WriteWholeFile(Path("data.FWF"), c.contents);
+    const ToolRun check = Tool({"check", "data"});
+    EXPECT_EQ(check.code, 1) << c.what;
+    EXPECT_NE(check.out.find(c.finding), std::string::npos) << c.what << ": " << check.out;
+  }
+}
+
+TEST_F(FwfToolDamageTest, BuildRepairsWhatItCanAndNeverExitsZeroOverWhatItCannot) {
+  Patch(20, std::string("\0\0\0\x05", 4));
+  ToolRun build = Tool({"build", "data"});
+  EXPECT_EQ(build.code, 0) << build.err;
+  EXPECT_EQ(Tool({"check", "data"}).code, 0);
+  WriteWholeFile(Path("more.csv"), Csv(20, 1000));
+  ASSERT_EQ(Tool({"import", "data", "more.csv"}).code, 0);
+  const ToolRun dump = Tool({"dump", "data"});
+  EXPECT_EQ(std::count(dump.out.begin(), dump.out.end(), '\n'), 1 + 300 + 20);
+
+  const std::string sound = ReadWholeFile(Path("data.FWF"));
+  WriteWholeFile(Path("data.FWF"), sound.substr(0, 28) + char(sound[28] ^ 1) + sound.substr(29));
+  build = Tool({"build", "data"});
+  EXPECT_NE(build.code, 0);
+  EXPECT_FALSE(build.err.empty());
+}
+
+TEST_F(FwfToolDamageTest, ExportAndDumpFailWhenTheyReadFewerRecordsThanTheFileCounts) {
+  ShiftRecordCounter(+7);
+  const ToolRun exported = Tool({"export", "data", "out.csv"});
+  EXPECT_EQ(exported.code, 1);
+  EXPECT_NE(exported.err.find("counts 307 records, 300 could be read"), std::string::npos)
+      << exported.err;
+  EXPECT_FALSE(std::filesystem::exists(Path("out.csv")));
+  const ToolRun dump = Tool({"dump", "data"});
+  EXPECT_EQ(dump.code, 1);
+  EXPECT_NE(dump.err.find("is damaged"), std::string::npos) << dump.err;
+  EXPECT_EQ(Tool({"build", "data"}).code, 0);  // the counter is rebuilt from the records
+  EXPECT_EQ(Tool({"export", "data", "out.csv"}).code, 0);
 }
 
 }  // namespace

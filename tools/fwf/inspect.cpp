@@ -167,7 +167,9 @@ int Dump(const std::string& file, const std::string& table_name, int key, std::o
     std::fill(desc->record.begin(), desc->record.end(), 0);  // from the lowest key value
     Set(desc->keys[key - 1]);
   }
-  for (Next(*desc); ErrorCode() == 0; Next(*desc)) {
+  const std::optional<std::uint32_t> before = CommittedChangeCount(file);
+  std::int64_t rows = 0;
+  for (Next(*desc); ErrorCode() == 0; Next(*desc), ++rows) {
     std::vector<std::string> values;
     for (const FieldDesc& field : desc->layout.fields) {
       values.push_back(FieldText(field, desc->record.data() + field.offset));
@@ -176,8 +178,10 @@ int Dump(const std::string& file, const std::string& table_name, int key, std::o
   }
   const int end = ErrorCode();
   if (end != 33) err << "fwf: " << DriverError() << "\n";
+  const std::int64_t counted =
+      end != 33 ? -1 : key == 0 ? Records(*desc) : Records(desc->keys[key - 1]);
   Close(*desc);
-  return end == 33 ? 0 : 1;
+  return end == 33 && WalkAgreesWithCount(file, before, rows, counted, err) ? 0 : 1;
 }
 
 }  // namespace ordilan::fwf_tool

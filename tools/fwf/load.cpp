@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <sstream>
 
 #include "runtime/error_state.h"
 #include "storage/fwf/fwf_driver.h"
@@ -27,6 +28,11 @@ int Build(const std::string& file, bool pack, std::ostream& err) {
       err << "fwf: " << name.path << ": "
           << (status.Is(fwf::StatusKind::kNotFound) ? "no table " + name.table : Explain(status))
           << "\n";
+      // A table that cannot be found may be lost in damage: say what the file looks like.
+      std::ostringstream findings;
+      if (status.Is(fwf::StatusKind::kNotFound) && Check(file, findings) != 0) {
+        err << "fwf: the file is damaged beyond what a build repairs:\n" << findings.str();
+      }
       return 1;
     }
   }
@@ -40,7 +46,15 @@ int Build(const std::string& file, bool pack, std::ostream& err) {
   const int result = ErrorCode();
   if (result != 0) err << "fwf: " << DriverError() << "\n";
   Close(*desc);
-  return result == 0 ? 0 : 1;
+  if (result != 0) return 1;
+  // What a build cannot repair (a damaged tree, records of the wrong length) must not pass for
+  // repaired.
+  std::ostringstream findings;
+  if (Check(file, findings) != 0) {
+    err << "fwf: " << name.path << ": the build could not repair everything:\n" << findings.str();
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace ordilan::fwf_tool

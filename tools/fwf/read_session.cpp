@@ -24,6 +24,20 @@ Status ReadSession::Open(const std::string& file) {
   return state_.store->Refresh();
 }
 
+std::optional<std::uint32_t> CommittedChangeCount(const std::string& file) {
+  ReadSession session;
+  if (!session.Open(file).ok()) return std::nullopt;
+  return session.store().header().change_count;
+}
+
+bool WalkAgreesWithCount(const std::string& file, std::optional<std::uint32_t> before,
+                         std::int64_t read, std::int64_t counted, std::ostream& err) {
+  if (read == counted || !before || CommittedChangeCount(file) != before) return true;
+  err << "fwf: " << PathOf(file) << " is damaged: it counts " << counted << " records, " << read
+      << " could be read; see fwf check\n";
+  return false;
+}
+
 std::string Explain(const Status& status) {
   switch (status.kind()) {
     case StatusKind::kIo:

@@ -3,6 +3,9 @@
 // header is read and kept until the session ends, so that everything read through store() comes
 // from one committed state, whatever a writer does meanwhile. A writer committing makes the open
 // wait (as long as the driver's "Recover=" setting allows).
+#include <cstdint>
+#include <optional>
+#include <ostream>
 #include <string>
 
 #include "storage/fwf/fwf_file_state.h"
@@ -20,6 +23,16 @@ class ReadSession {
  private:
   fwf::FwfFileState state_;
 };
+
+// The file's ChangeCount as last committed, read under a reader lock; nullopt when unreadable.
+// Equal values before and after a run of operations mean that no commit fell between them.
+std::optional<std::uint32_t> CommittedChangeCount(const std::string& file);
+
+// A walk that read `read` records ends in agreement with the file's own count of them (`counted`,
+// read after the walk), unless a commit fell between `before` and now. On disagreement says so on
+// `err` and returns false: records were skipped, so the file is damaged.
+bool WalkAgreesWithCount(const std::string& file, std::optional<std::uint32_t> before,
+                         std::int64_t read, std::int64_t counted, std::ostream& err);
 
 // The file part of the tool's file argument, with the default extension.
 std::string PathOf(const std::string& file);

@@ -174,8 +174,10 @@ int Export(const std::string& file, std::ostream& csv, std::ostream& err) {
   std::vector<std::string> row;
   for (const FieldDesc& field : data->layout.fields) row.push_back(WithoutPrefix(field.name));
   csv << fwf::CsvLine(row);
+  const std::optional<std::uint32_t> before = CommittedChangeCount(file);
+  std::int64_t rows = 0;
   Set(*data);
-  for (Next(*data); ErrorCode() == 0; Next(*data)) {
+  for (Next(*data); ErrorCode() == 0; Next(*data), ++rows) {
     row.clear();
     for (const FieldDesc& field : data->layout.fields) {
       std::string text(reinterpret_cast<const char*>(data->record.data() + field.offset),
@@ -187,12 +189,13 @@ int Export(const std::string& file, std::ostream& csv, std::ostream& err) {
   }
   const int end = ErrorCode();
   const std::string why = DriverError();
+  const std::int64_t counted = end == 33 ? Records(*data) : -1;
   Close(*data);
   if (end != 33) {
     err << "fwf: " << why << "\n";
     return 1;
   }
-  return 0;
+  return WalkAgreesWithCount(file, before, rows, counted, err) ? 0 : 1;
 }
 
 int ExportToFile(const std::string& file, const std::string& csv_path, std::ostream& err) {
