@@ -62,6 +62,13 @@ inline void DeclareDataFile(FileDesc& file, std::string name) {
   file.AddKey("DAT:KEYCOMPANYRATES", "DAT:KeyCompanyRates", attributes, {1, 2});
 }
 
+// The names the browse and report tests know the data layer's text helpers by.
+inline std::string DataText(FileDesc& file, int field) { return GetTextField(file, field); }
+inline void SetDataText(FileDesc& file, int field, std::string_view text) {
+  SetTextField(file, field, text);
+}
+
+// A relation manager that records the quick-scan switches it is asked for.
 class QuickScanRecorder : public RelationManager {
  public:
   void SetQuickScan(bool on, int propagate) override {
