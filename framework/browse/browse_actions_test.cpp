@@ -24,7 +24,7 @@ class BrowseActionsTest : public BrowseTest {
     window_.ERRORS = &errors_;
     browse_.RegisterListKeys();
     window_.update = [this](std::uint8_t request) {
-      seen.push_back(DataText(file_, kCompany));
+      seen.push_back(GetTextField(file_, kCompany));
       return request == kRequestDelete && relations_.Delete(false) == kLevelBenign
                  ? std::uint8_t{kResponseCompleted}
                  : std::uint8_t{kResponseCancelled};
@@ -83,6 +83,7 @@ TEST_F(BrowseActionsTest, ListKeysInsertChangeDeleteAndDoubleClick) {
       {kCtrlEnter, false, {kRequestChange}},
       {kMouseLeftDouble, false, {kRequestChange}},
       {kDeleteKey, false, {kRequestDelete}},  // through the delete button's accepted event
+      {kMouseLeftDouble, true, {}},           // selecting: the select button, not a change
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
@@ -102,6 +103,16 @@ TEST_F(BrowseActionsTest, ListKeysInsertChangeDeleteAndDoubleClick) {
   }
 }
 
+TEST_F(BrowseActionsTest, AKeyOnAnEmptyListStartsAnInsert) {
+  ASSERT_EQ(manager_.Open(), kLevelBenign);
+  Empty(file_);
+  runtime_.QueueKey(kList, kCtrlEnter);
+  RunWindow();
+  EXPECT_EQ(browse_.Rows(), 0);
+  EXPECT_EQ(window_.requests, (std::vector<std::uint8_t>{kRequestInsert}));
+  manager_.Close();
+}
+
 TEST_F(BrowseActionsTest, ScrollEventsOfTheWindowMoveTheList) {
   runtime_.QueueScroll(kList, kEventPageDown);
   runtime_.QueueScroll(kList, kEventScrollDown);
@@ -116,14 +127,14 @@ TEST_F(BrowseActionsTest, ANewSelectionMovesTheHighlightAndFillsTheBuffer) {
   runtime_.QueueSelectRow(kList, 3);
   RunWindow();
   EXPECT_EQ(browse_.CURRENTCHOICE, 3);
-  EXPECT_EQ(DataText(file_, kCompany), "C");
+  EXPECT_EQ(GetTextField(file_, kCompany), "C");
 }
 
 TEST_F(BrowseActionsTest, APendingToolbarRequestOfTheFormMovesAndAsksAgain) {
   browse_.ResetOrdering(false);
   int calls = 0;
   window_.update = [&](std::uint8_t request) {
-    seen.push_back(DataText(file_, kCompany));
+    seen.push_back(GetTextField(file_, kCompany));
     // The first form leaves "save and go to the next record" pending; the second does not.
     if (++calls == 1) toolbar_request_ = kToolbarDown;
     (void)request;

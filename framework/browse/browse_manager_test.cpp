@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "framework/browse/testing_browse_fixture.h"
 #include "ui/event_codes.h"
 
@@ -121,8 +123,8 @@ TEST_F(BrowseTest, AChangeReloadsAroundTheRecordKeepingItsRowWithRetainRow) {
     ASSERT_EQ(Highlighted(), "C");
     window_.update = [this](std::uint8_t request) {
       EXPECT_EQ(request, kRequestChange);
-      EXPECT_EQ(DataText(file_, kCompany), "C") << "the highlighted record is in the buffer";
-      SetDataText(file_, kCompany, "Hx");
+      EXPECT_EQ(GetTextField(file_, kCompany), "C") << "the highlighted record is in the buffer";
+      SetTextField(file_, kCompany, "Hx");
       EXPECT_EQ(relations_.Update(false), kLevelBenign);
       return kResponseCompleted;
     };
@@ -149,8 +151,8 @@ TEST_F(BrowseTest, InsertAndDeleteReloadTheListAroundTheirRecord) {
   browse_.ResetOrdering(false);
   window_.update = [this](std::uint8_t request) {
     if (request == kRequestInsert) {
-      EXPECT_EQ(DataText(file_, kCompany), "") << "a cleared record";
-      SetDataText(file_, kCompany, "Ca");
+      EXPECT_EQ(GetTextField(file_, kCompany), "") << "a cleared record";
+      SetTextField(file_, kCompany, "Ca");
       EXPECT_EQ(manager_.Insert(), kLevelBenign);
     } else {
       EXPECT_EQ(relations_.Delete(false), kLevelBenign);
@@ -277,7 +279,7 @@ TEST_F(BrowseTest, RowsOfRecordsDeletedElsewhereAreDroppedWhenTheWindowSlides) {
   InitBrowse();
   browse_.ResetOrdering(false);
   for (const char* company : {"D", "C"}) {  // the last two rows, behind the list's back
-    SetDataText(file_, kCompany, company);
+    SetTextField(file_, kCompany, company);
     Get(file_, Key(kKeyCompany));
     ASSERT_EQ(ErrorCode(), 0);
     Delete(file_);
@@ -285,6 +287,67 @@ TEST_F(BrowseTest, RowsOfRecordsDeletedElsewhereAreDroppedWhenTheWindowSlides) {
   browse_.HandleScroll(kEventPageDown);
   EXPECT_EQ(Page(), (Names{"E", "F", "G", "H"}));
   EXPECT_TRUE(runtime_.MessageBoxesShown().empty());
+}
+
+TEST_F(BrowseTest, ToolbarNavigationMapsToTheListsScrollEvents) {
+  AddCompanies(kTen);
+  InitBrowse();
+  browse_.ResetOrdering(false);
+  const struct {
+    std::int32_t request;
+    std::string highlighted;
+  } steps[] = {{kToolbarDown, "B"},   {kToolbarPageDown, "F"}, {kToolbarUp, "E"},
+               {kToolbarPageUp, "A"}, {kToolbarBottom, "J"},   {kToolbarTop, "A"},
+               {kToolbarLocate, "A"}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.request);
+    browse_.HandleToolbarScroll(step.request);
+    EXPECT_EQ(Highlighted(), step.highlighted);
+  }
+}
+
+TEST_F(BrowseTest, StartAtCurrentBeginsTheFirstPageAtTheRecordInTheBuffer) {
+  AddCompanies(kTen);
+  InitBrowse();
+  browse_.STARTATCURRENT = 1;
+  SetTextField(file_, kCompany, "e");
+  browse_.ResetOrdering(false);
+  EXPECT_EQ(Page(), (Names{"E", "F", "G", "H"}));
+  EXPECT_EQ(Highlighted(), "E");
+}
+
+TEST_F(BrowseTest, AllowUnfilledLeavesAPageThatRanIntoTheEndShort) {
+  for (bool allow : {false, true}) {
+    SCOPED_TRACE(allow);
+    AddCompanies(kTen);
+    InitBrowse();
+    browse_.ALLOWUNFILLED = allow;
+    browse_.STARTATCURRENT = 1;
+    SetTextField(file_, kCompany, "I");
+    browse_.ResetOrdering(false);
+    EXPECT_EQ(Page(), (allow ? Names{"I", "J"} : Names{"G", "H", "I", "J"}));
+    EXPECT_EQ(Highlighted(), "I");
+    window_.Kill();
+    ASSERT_EQ(manager_.Open(), kLevelBenign);
+    Empty(file_);
+    ASSERT_EQ(window_.Init(), kLevelBenign);
+  }
+}
+
+TEST_F(BrowseTest, AChangedResetFieldReloadsTheList) {
+  AddCompanies(kTen);
+  InitBrowse();
+  char watched[4] = "one";
+  browse_.AddResetField(MakeValueRef(TypeCode::kString, watched, 3));
+  browse_.ResetOrdering(false);
+  browse_.HandleScroll(kEventScrollDown);
+  browse_.DefineFilter("DAT:COMPANY <> 'B'");  // not installed until a reset
+  browse_.ResetOrdering(false);
+  EXPECT_EQ(Page(), (Names{"A", "B", "C", "D"})) << "nothing changed: no reload";
+  std::memcpy(watched, "two", 3);
+  browse_.ResetOrdering(false);
+  EXPECT_EQ(Page(), (Names{"C", "D", "E", "F"})) << "reloaded from the highlighted row";
+  EXPECT_FALSE(browse_.InstallRange()) << "the new value was stored";
 }
 
 TEST_F(BrowseTest, QuickScanIsOnOnlyDuringMultiRowFetches) {

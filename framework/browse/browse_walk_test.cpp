@@ -120,7 +120,7 @@ TEST_F(BrowseWalkTest, EveryStepShowsTheRecordsAroundTheHighlightInViewOrder) {
   ASSERT_EQ(ErrorCode(), 0) << ErrorText();
   for (const std::string& name : names) {
     ClearRecord(file_.layout, file_.record);
-    SetDataText(file_, kCompany, name);
+    SetTextField(file_, kCompany, name);
     Add(file_);
     ASSERT_EQ(ErrorCode(), 0) << ErrorText();
     model_.Add(name);
@@ -141,7 +141,7 @@ TEST_F(BrowseWalkTest, EveryStepShowsTheRecordsAroundTheHighlightInViewOrder) {
     if (request == kRequestDelete) {
       return relations_.Delete(false) == kLevelBenign ? kResponseCompleted : kResponseCancelled;
     }
-    SetDataText(file_, kCompany, pending_name);
+    SetTextField(file_, kCompany, pending_name);
     const Level level = request == kRequestInsert ? manager_.Insert() : relations_.Update(false);
     return level == kLevelBenign ? kResponseCompleted : kResponseCancelled;
   };

@@ -191,6 +191,37 @@ const FormCase kFormCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, QueryFormTest, ::testing::ValuesIn(kFormCases));
 
+// A form that notes where the focus is when a user event arrives.
+class FocusWatchingForm : public QueryForm {
+ public:
+  using QueryForm::QueryForm;
+  Level OnEvent() override {
+    if (CurrentEvent().code == kEventUser) focus_at_user_event = Runtime().FocusedControl(Window());
+    return QueryForm::OnEvent();
+  }
+  int focus_at_user_event = 0;
+};
+
+TEST_F(QueryFormTest, ARefusedEntryGetsTheFocus) {
+  const struct {
+    int control;
+    const char* typed;
+  } cases[] = {{kOp1, "~"}, {kValue2, "ten"}, {kQuerySaveAsEntry, "a;b"}};
+  for (const auto& c : cases) {
+    runtime_.QueueType(c.control, c.typed);
+    runtime_.QueuePress(kQueryOkButton);
+    runtime_.QueueAnswer(kButtonOk);
+    runtime_.QueueEvent(kEventUser);
+    runtime_.QueuePress(kQueryCancelButton);
+    FocusWatchingForm form(runtime_, query_);
+    EXPECT_EQ(form.Run(), kResponseCancelled);
+    EXPECT_EQ(form.focus_at_user_event, c.control) << c.typed;
+    EXPECT_EQ(form.Kill(), kLevelNotify) << "a second Kill does nothing";
+  }
+  EXPECT_EQ(runtime_.MessageBoxesShown().size(), 3u);
+  EXPECT_FALSE(query_.HasEntries());
+}
+
 TEST(QueryFormDefinitionTest, OneRowPerColumnAndTheFixedPartBelow) {
   QueryByExample query;
   query.Init(nullptr, nullptr, nullptr);

@@ -13,6 +13,7 @@
 #include "framework/data/error_manager.h"
 #include "framework/data/file_manager.h"
 #include "framework/data/relation_manager.h"
+#include "framework/data/testing_declarations.h"
 #include "runtime/error_state.h"
 #include "runtime/testing_temp_dir.h"
 #include "storage/fwf/fwf_driver.h"
@@ -61,18 +62,10 @@ inline void DeclareDataFile(FileDesc& file, std::string name) {
   file.AddKey("DAT:KEYCOMPANYRATES", "DAT:KeyCompanyRates", attributes, {1, 2});
 }
 
-inline std::string DataText(FileDesc& file, int field) {
-  auto bytes = file.FieldBytes(field);
-  std::string text(bytes.begin(), bytes.end());
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
+// The names the browse and report tests know the data layer's text helpers by.
+inline std::string DataText(FileDesc& file, int field) { return GetTextField(file, field); }
 inline void SetDataText(FileDesc& file, int field, std::string_view text) {
-  auto bytes = file.FieldBytes(field);
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    bytes[i] = i < text.size() ? static_cast<std::uint8_t>(text[i]) : ' ';
-  }
+  SetTextField(file, field, text);
 }
 
 // A relation manager that records the quick-scan switches it is asked for.
@@ -113,9 +106,9 @@ class DataFileTest : public ::testing::Test {
   // Adds a record with the given company and rates (other fields derived from them).
   void AddRecord(std::string_view company, std::string_view rates = "") {
     ClearRecord(file_.layout, file_.record);
-    SetDataText(file_, kCompany, company);
-    SetDataText(file_, kRates, rates);
-    SetDataText(file_, kUserId, std::string(company) + "-id");
+    SetTextField(file_, kCompany, company);
+    SetTextField(file_, kRates, rates);
+    SetTextField(file_, kUserId, std::string(company) + "-id");
     ASSERT_EQ(manager_.Insert(), kLevelBenign);
   }
 

@@ -62,7 +62,7 @@ class ViewManagerTest : public DataFileTest {
     views_.Reset();
     std::vector<std::string> rows;
     while (views_.Next() == kLevelBenign) {
-      rows.push_back(DataText(file_, kCompany) + "/" + DataText(file_, kRates));
+      rows.push_back(GetTextField(file_, kCompany) + "/" + GetTextField(file_, kRates));
     }
     return rows;
   }
@@ -158,30 +158,30 @@ TEST_F(ViewManagerTest, EachLimitTypeBuildsItsFilterTextAndAdmitsItsRows) {
 
 TEST_F(ViewManagerTest, CurrentValuesRangeUsesTheKeyFieldsAndPrimesNewRecords) {
   InitViews(2);
-  SetDataText(file_, kCompany, "Acme");
+  SetTextField(file_, kCompany, "Acme");
   std::vector<std::unique_ptr<ValueRef>> key_fields;
   key_fields.push_back(file_.FieldValue(kCompany));
   ASSERT_TRUE(views_.SetRange(kLimitCurrent, std::move(key_fields)));
   EXPECT_EQ(FilterText(), "UPPER(DAT:COMPANY) = UPPER('Acme')");
   EXPECT_EQ(views_.FreeElementName(), "UPPER(DAT:RATES)");
-  SetDataText(file_, kCompany, "Zed");
+  SetTextField(file_, kCompany, "Zed");
   EXPECT_FALSE(views_.InstallRange());  // current values never refresh
   views_.PrepareRecord(false);
-  EXPECT_EQ(DataText(file_, kCompany), "Acme");
-  EXPECT_EQ(DataText(file_, kRates), "");
-  EXPECT_EQ(DataText(file_, kUserId), "");
+  EXPECT_EQ(GetTextField(file_, kCompany), "Acme");
+  EXPECT_EQ(GetTextField(file_, kRates), "");
+  EXPECT_EQ(GetTextField(file_, kUserId), "");
 }
 
 TEST_F(ViewManagerTest, PrimingFixesAllButTheBoundsOfARange) {
   TextVariable company("Bolt"), low("1"), high("9");
   InitViews(2);
   ASSERT_TRUE(views_.SetRange(kLimitRange, Refs({&company, &low, &high})));
-  SetDataText(file_, kUserId, "kept");
-  SetDataText(file_, kRates, "bound");
+  SetTextField(file_, kUserId, "kept");
+  SetTextField(file_, kRates, "bound");
   views_.PrepareRecord(true);
-  EXPECT_EQ(DataText(file_, kCompany), "Bolt");
-  EXPECT_EQ(DataText(file_, kRates), "bound") << "the bounds are not primed";
-  EXPECT_EQ(DataText(file_, kUserId), "kept");
+  EXPECT_EQ(GetTextField(file_, kCompany), "Bolt");
+  EXPECT_EQ(GetTextField(file_, kRates), "bound") << "the bounds are not primed";
+  EXPECT_EQ(GetTextField(file_, kUserId), "kept");
 }
 
 TEST_F(ViewManagerTest, InstallRangeRefreshesOnlyWhenTheWatchedValueChanged) {
@@ -328,7 +328,7 @@ class VerdictViews : public ViewManager {
  public:
   // Skips Bolt, ends at Dora.
   int CheckRecord() override {
-    const std::string company = DataText(*VIEW->primary, kCompany);
+    const std::string company = GetTextField(*VIEW->primary, kCompany);
     if (company == "Bolt") return 2;
     if (company == "Dora") return 1;
     return 0;
@@ -342,12 +342,13 @@ TEST_F(ViewManagerTest, CheckRecordVerdictsAcceptEndOrSkip) {
   verdicts.Reset();
   std::vector<std::string> forward;
   Level level;
-  while ((level = verdicts.Next()) == kLevelBenign) forward.push_back(DataText(file_, kCompany));
+  while ((level = verdicts.Next()) == kLevelBenign)
+    forward.push_back(GetTextField(file_, kCompany));
   EXPECT_EQ(level, kLevelNotify);
   EXPECT_EQ(forward, (std::vector<std::string>{"Acme", "acme", "Acme", "Crane", "D"}));
   verdicts.Reset();
   std::vector<std::string> backward;
-  while (verdicts.Previous() == kLevelBenign) backward.push_back(DataText(file_, kCompany));
+  while (verdicts.Previous() == kLevelBenign) backward.push_back(GetTextField(file_, kCompany));
   EXPECT_EQ(backward, (std::vector<std::string>{"Zed", "O'Hara"}));
   verdicts.Kill();
 }
@@ -366,10 +367,10 @@ TEST_F(ViewManagerTest, AReadErrorShowsRecordRetrievalErrorAndAnswersLevel3) {
 TEST_F(ViewManagerTest, ResetStartsAtTheBufferValuesOfLeadingComponents) {
   InitViews(2);
   views_.Open();
-  SetDataText(file_, kCompany, "CRANE");
+  SetTextField(file_, kCompany, "CRANE");
   views_.Reset(1);
   ASSERT_EQ(views_.Next(), kLevelBenign);
-  EXPECT_EQ(DataText(file_, kCompany), "Crane");
+  EXPECT_EQ(GetTextField(file_, kCompany), "Crane");
   views_.DefineOrder("-UPPER(DAT:COMPANY)");
   views_.InstallOrder();
   EXPECT_EQ(Rows().front(), "Zed/9");
