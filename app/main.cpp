@@ -115,8 +115,8 @@ int main(int argc, char** argv) {
                                         : ordilan::qt::ApplicationHost::Mode::kHeadless);
   output.open_device = [](const std::string& pdf_path, bool may_ask) {
     ordilan::ReportDevice opened;
-    opened.device =
-        ordilan::qt::OpenReportOutputDevice(pdf_path, may_ask, opened.paper, opened.problem);
+    opened.device = ordilan::qt::OpenReportOutputDevice(pdf_path, may_ask, opened.paper,
+                                                        opened.target, opened.problem);
     return opened;
   };
   ordilan::SetReportOutput(output);

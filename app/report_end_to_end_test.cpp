@@ -112,5 +112,17 @@ TEST_F(ReportEndToEnd, CancelStopsTheRunAndPrintsNothingMore) {
   EXPECT_NE(result.out.find("row: Company 1000 | r"), std::string::npos);
 }
 
+TEST_F(ReportEndToEnd, AFileThatCannotBeWrittenIsToldNotPassedOver) {
+  Seed(dir_.path(), {{"Acme", "1"}});
+  const auto result = testing::RunScriptIn(dir_.path(), "press 15\ntimers 50\nanswer OK\npress 7\n",
+                                           {"--print-to", "missing/report.pdf"});
+  ASSERT_EQ(result.exit_code, 0) << result.err << result.out;
+  EXPECT_NE(result.out.find("box: Print | The report could not be printed: the file "
+                            "missing/report.pdf did not take the pages. | OK"),
+            std::string::npos)
+      << result.out;
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("missing")));
+}
+
 }  // namespace
 }  // namespace ordilan

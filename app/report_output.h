@@ -16,6 +16,7 @@ namespace ordilan {
 struct ReportDevice {
   std::unique_ptr<PageDevice> device;  // null: nothing can take the pages
   std::optional<PageSetup> paper;      // the printer's paper settings, when it has them
+  std::string target;                  // where the pages go, for messages ("the file ...")
   std::string problem;                 // why there is no device
 };
 

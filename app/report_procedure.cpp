@@ -1,6 +1,7 @@
 #include "app/report_procedure.h"
 
 #include <memory>
+#include <string>
 
 #include "app/data_dictionary.h"
 #include "app/data_fields.h"
@@ -69,11 +70,7 @@ class ReportWindow : public ReportManager {
     // Where the pages go is settled before anything is read: without a device nothing runs.
     output_ = OpenReportDevice();
     if (output_.device == nullptr) {
-      MessageBoxRequest box;
-      box.caption = "Print";
-      box.text = output_.problem;
-      box.icon = MessageIcon::kExclamation;
-      (void)Runtime().ShowMessageBox(box);
+      Tell(output_.problem);
       return kLevelNotify;
     }
     PageSetup setup = PageSetupFor(definition_, output_.paper);
@@ -103,6 +100,12 @@ class ReportWindow : public ReportManager {
 
   Level Kill() override {
     if (const Level level = ReportManager::Kill(); level != kLevelBenign) return level;
+    // The run ends quietly when the device refuses the pages; the user must hear of it.
+    if (report_.aborted()) {
+      Tell("The report could not be printed: " +
+           (output_.target.empty() ? std::string("the printer") : output_.target) +
+           " did not take the pages.");
+    }
     if (data_opened_) {
       DataRelations.SetQuickScan(false, 1);
       (void)DataRelations.Close();
@@ -113,6 +116,14 @@ class ReportWindow : public ReportManager {
   }
 
  private:
+  void Tell(const std::string& text) {
+    MessageBoxRequest box;
+    box.caption = "Print";
+    box.text = text;
+    box.icon = MessageIcon::kExclamation;
+    (void)Runtime().ShowMessageBox(box);
+  }
+
   const ReportDefinition& definition_;
   ReportObject report_;
   DataReportProcess process_;

@@ -83,6 +83,7 @@ TEST_F(BrowseActionsTest, ListKeysInsertChangeDeleteAndDoubleClick) {
       {kCtrlEnter, false, {kRequestChange}},
       {kMouseLeftDouble, false, {kRequestChange}},
       {kDeleteKey, false, {kRequestDelete}},  // through the delete button's accepted event
+      {kMouseLeftDouble, true, {}},           // selecting: the select button, not a change
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
@@ -100,6 +101,16 @@ TEST_F(BrowseActionsTest, ListKeysInsertChangeDeleteAndDoubleClick) {
     window_.SetWindow(window_id_);
     browse_.RegisterListKeys();
   }
+}
+
+TEST_F(BrowseActionsTest, AKeyOnAnEmptyListStartsAnInsert) {
+  ASSERT_EQ(manager_.Open(), kLevelBenign);
+  Empty(file_);
+  runtime_.QueueKey(kList, kCtrlEnter);
+  RunWindow();
+  EXPECT_EQ(browse_.Rows(), 0);
+  EXPECT_EQ(window_.requests, (std::vector<std::uint8_t>{kRequestInsert}));
+  manager_.Close();
 }
 
 TEST_F(BrowseActionsTest, ScrollEventsOfTheWindowMoveTheList) {

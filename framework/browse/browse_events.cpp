@@ -84,7 +84,8 @@ void BrowseManager::HandleNewSelection() {
   CURRENTCHOICE = std::clamp(selected, 1, Rows());
   LASTCHOICE = CURRENTCHOICE;
   CopyRowToBuffer();
-  if (Runtime().KeyCode() == kMouseRight || Runtime().KeyCode() == kMouseRightUp) ShowPopup();
+  // A right press selects; its release (an alert key of the list) shows the menu once.
+  if (Runtime().KeyCode() == kMouseRightUp) ShowPopup();
   RefreshControls();
 }
 

@@ -224,6 +224,7 @@ void BrowseManager::Fetch(int direction) {
 }
 
 void BrowseManager::ReloadPage(int mode) {
+  if (LISTQUEUE == nullptr) return;
   if (!ACTIVEINVISIBLE && !ListVisible()) {
     LOADPENDING = 1;
     return;

@@ -12,13 +12,17 @@ namespace ordilan::qt {
 
 std::unique_ptr<PageDevice> OpenReportOutputDevice(const std::string& pdf_path, bool may_ask,
                                                    std::optional<PageSetup>& paper,
-                                                   std::string& problem) {
-  if (!pdf_path.empty()) return std::make_unique<PdfPageDevice>(pdf_path);
+                                                   std::string& target, std::string& problem) {
+  if (!pdf_path.empty()) {
+    target = "the file " + pdf_path;
+    return std::make_unique<PdfPageDevice>(pdf_path);
+  }
   QtPrinterHost host;
   PrinterChoice choice;
   (void)choice.Select("", host);
   if (choice.printer().has_value()) {
     paper = choice.settings();
+    target = "the printer " + choice.printer()->device;
     return std::make_unique<PrinterPageDevice>(choice.printer()->device);
   }
   if (!may_ask) {
@@ -35,6 +39,7 @@ std::unique_ptr<PageDevice> OpenReportOutputDevice(const std::string& pdf_path, 
     return nullptr;
   }
   if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
+  target = "the file " + path.toStdString();
   return std::make_unique<PdfPageDevice>(path.toStdString());
 }
 

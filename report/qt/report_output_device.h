@@ -12,8 +12,9 @@
 
 namespace ordilan::qt {
 
+// `target` names where the pages go ("the file NAME", "the printer NAME") for messages.
 std::unique_ptr<PageDevice> OpenReportOutputDevice(const std::string& pdf_path, bool may_ask,
                                                    std::optional<PageSetup>& paper,
-                                                   std::string& problem);
+                                                   std::string& target, std::string& problem);
 
 }  // namespace ordilan::qt
