@@ -141,7 +141,7 @@ class ReportFixture : public DataFileTest {
 
   Level PrintRecord() {
     ProcessedRecord record;
-    record.company = DataText(file_, kCompany);
+    record.company = GetTextField(file_, kCompany);
     record.timer_event = timer_events_;
     record.batch_size = manager_under_test_->RECORDSPERCYCLE;
     record.window_hidden = runtime_.IsWindowHidden(manager_under_test_->Window());
