@@ -372,6 +372,22 @@ TEST_F(BrowseTest, ASortOrderWithoutAKeyShowsRecordOrder) {
   EXPECT_EQ(Page(), (Names{"d", "B", "a", "C"}));
 }
 
+TEST_F(BrowseTest, ChangingARecordDeletedElsewhereShowsMessage1AndDropsItsRow) {
+  AddCompanies(kTen);
+  InitBrowse();
+  browse_.ResetOrdering(false);
+  browse_.HandleScroll(kEventScrollDown);
+  SetDataText(file_, kCompany, "B");
+  Get(file_, Key(kKeyCompany));
+  ASSERT_EQ(ErrorCode(), 0);
+  Delete(file_);
+  runtime_.QueueAnswer(kButtonOk);
+  EXPECT_EQ(browse_.Ask(kRequestChange), kResponseCancelled);
+  EXPECT_EQ(BoxTitles(), (Names{"Record Retrieval Error"}));
+  EXPECT_TRUE(window_.requests.empty()) << "no form for a record that is gone";
+  EXPECT_EQ(Page(), (Names{"A", "C", "D", "E"}));
+}
+
 TEST_F(BrowseTest, QuickScanIsOnOnlyDuringMultiRowFetches) {
   AddCompanies(kTen);
   InitBrowse();
