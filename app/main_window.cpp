@@ -42,7 +42,8 @@ ViewDesc ListView() {
   return view;
 }
 
-// One list row: the six fields in column order, MARK and VIEWPOSITION (1175 bytes).
+}  // namespace
+
 RecordLayout ListQueueLayout() {
   RecordLayout layout;
   std::size_t offset = 0;
@@ -67,6 +68,8 @@ RecordLayout ListQueueLayout() {
   layout.size = offset;
   return layout;
 }
+
+namespace {
 
 std::int32_t Share(const char* fraction, int size) {
   return static_cast<std::int32_t>(

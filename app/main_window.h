@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "runtime/field_desc.h"
 #include "ui/window_runtime.h"
 
 namespace ordilan {
@@ -19,6 +20,10 @@ std::uint8_t Newscreen();
 
 // The user events the window's surface posts: left down, left up, right down, right up.
 inline constexpr int kSurfaceLeftDown = 1024;
+
+// One row of the list queue: the six fields in column order (20, 20, 20, 20, 20 and 50 bytes),
+// MARK (BYTE) and VIEWPOSITION (STRING(1024)): 1175 bytes.
+RecordLayout ListQueueLayout();
 
 // The window's outline for a client area of `width` × `height` pixels: (0,0), (.08W,0),
 // (.09W,.1H), (W,.1H), (W,H), (.02W,H), (.01W,.9H), (0,.9H), each product computed in decimal

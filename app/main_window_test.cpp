@@ -28,6 +28,23 @@ TEST(MainWindowOutline, EightPointsInDecimalArithmeticTruncatedToWholePixels) {
   }
 }
 
+TEST(MainWindowListQueue, SixColumnsThenMarkAndViewPositionIn1175Bytes) {
+  const RecordLayout layout = ListQueueLayout();
+  EXPECT_EQ(layout.size, 1175u);
+  const char* names[] = {"DAT:COMPANY",       "DAT:RATES",  "DAT:USERID", "DAT:PASSWORD",
+                         "DAT:RECEIVEDCHECK", "DAT:REFURL", "MARK",       "VIEWPOSITION"};
+  const std::size_t sizes[] = {20, 20, 20, 20, 20, 50, 1, 1024};
+  ASSERT_EQ(layout.fields.size(), 8u);
+  std::size_t offset = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    EXPECT_EQ(layout.fields[i].name, names[i]);
+    EXPECT_EQ(layout.fields[i].size, sizes[i]);
+    EXPECT_EQ(layout.fields[i].offset, offset);
+    offset += sizes[i];
+  }
+  EXPECT_EQ(layout.fields[6].type, TypeCode::kByte);
+}
+
 class MainWindowTest : public testing::AppTest {
  protected:
   // Runs the main window procedure with what the runtime has queued.

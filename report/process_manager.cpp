@@ -1,10 +1,10 @@
 #include "report/process_manager.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "framework/browse/query_by_example.h"
 #include "framework/browse/step_string.h"
-#include "runtime/decimal.h"
 #include "runtime/value_ref.h"
 #include "storage/statements.h"
 
@@ -121,21 +121,24 @@ Level ProcessManager::NextRecord() {
 }
 
 std::uint8_t ProcessManager::CurrentPercent() const {
-  Decimal percent;
+  std::int64_t whole = 0;
   if (STEPMGR != nullptr && VALUEFIELD != nullptr) {
-    percent = Decimal::FromInt64(STEPMGR->PercentFor(VALUEFIELD->GetText()));
-  } else if (FILESIZE != 0) {
-    percent = Decimal::FromInt64(BYTESREAD)
-                  .Multiply(Decimal::FromInt64(100))
-                  .Divide(Decimal::FromInt64(FILESIZE));
-  } else if (RECORDSTOPROCESS != 0) {
-    percent = Decimal::FromInt64(RECORDSPROCESSED)
-                  .Divide(Decimal::FromInt64(RECORDSTOPROCESS))
-                  .Multiply(Decimal::FromInt64(100));
+    whole = STEPMGR->PercentFor(VALUEFIELD->GetText());
+  } else if (FILESIZE > 0) {
+    whole = PercentOf(BYTESREAD, FILESIZE);
+  } else if (RECORDSTOPROCESS > 0) {
+    whole = PercentOf(RECORDSPROCESSED, RECORDSTOPROCESS);
   }
-  const std::int64_t whole = percent.ToInt64();
-  if (whole < 0) return 0;
-  return static_cast<std::uint8_t>(std::min<std::int64_t>(whole, kMaxPercent));
+  return static_cast<std::uint8_t>(std::clamp<std::int64_t>(whole, 0, kMaxPercent));
+}
+
+std::int64_t PercentOf(std::int32_t part, std::int32_t whole) {
+  // The decimal quotient keeps 32 fraction digits. With 32-bit operands, 100 * part / whole is
+  // either a whole number (then the decimal result is exact) or at least 1 / whole away from one,
+  // far more than what the truncated digits could take away: so the decimal result, cut to a
+  // whole number, is this integer quotient, which costs a fraction of the decimal division on
+  // every record.
+  return static_cast<std::int64_t>(part) * 100 / whole;
 }
 
 void ProcessManager::ShowPercent() {

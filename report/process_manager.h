@@ -7,8 +7,8 @@
 // Progress is measured, in this order of preference, by the key value of VALUEFIELD through a step
 // manager (STEPMGR, its bounds taken from the first and the last record of the order at Reset),
 // by records read against the primary file's record count, or, when the file reports no count,
-// by bytes read against its size. The percentage is worked out in decimal arithmetic, counts as
-// 100 above 100, and goes into the PERCENTILE variable; when it changes, the progress window
+// by bytes read against its size. The percentage is what decimal arithmetic gives (PercentOf),
+// counts as 100 above 100, and goes into the PERCENTILE variable; when it changes, the progress window
 // shows it again: every control (the bar bound to PERCENTILE) and the text "N% Complete" in PTEXT.
 //
 // Child views: AddChild registers view managers read for every record of the parent view, depth
@@ -95,5 +95,9 @@ class ProcessManager : public ViewManager {
   WindowRuntime* runtime_ = nullptr;
   WindowId window_ = 0;
 };
+
+// The progress percentage of `part` of `whole` (whole > 0), truncated to a whole number: what the
+// decimal arithmetic of the runtime gives for part / whole * 100, computed in integers.
+std::int64_t PercentOf(std::int32_t part, std::int32_t whole);
 
 }  // namespace ordilan

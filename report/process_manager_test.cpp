@@ -8,6 +8,7 @@
 
 #include "framework/browse/query_by_example.h"
 #include "framework/browse/step_string.h"
+#include "runtime/decimal.h"
 #include "report/testing_report_fixture.h"
 
 namespace ordilan::testing {
@@ -120,9 +121,9 @@ TEST_F(ProcessManagerTest, StepManagerMeasuresProgressByKeyValue) {
   StepString step;
   step.Init(kStepLetters | kStepDigits, kStepRunTimeTable);
   StartProcess(&step);
-  SetDataText(file_, kCompany, "untouched");
+  SetTextField(file_, kCompany, "untouched");
   process_.Reset();
-  EXPECT_EQ(DataText(file_, kCompany), "untouched");  // reading the bounds kept the buffer
+  EXPECT_EQ(GetTextField(file_, kCompany), "untouched");  // reading the bounds kept the buffer
   std::vector<int> seen;
   while (process_.NextRecord() == kLevelBenign) seen.push_back(percent_);
   ASSERT_EQ(seen.size(), 10u);
@@ -132,6 +133,30 @@ TEST_F(ProcessManagerTest, StepManagerMeasuresProgressByKeyValue) {
   EXPECT_EQ(seen[4], step.PercentFor("ECHO"));
   process_.Kill();
   EXPECT_EQ(step.SORTCHARS, nullptr);  // the step manager was killed with the process
+}
+
+TEST(PercentOfTest, EqualsTheDecimalQuotientCutToAWholeNumber) {
+  // Records against the expected count, and bytes against the file size, as the runtime's decimal
+  // arithmetic works them out.
+  const std::int32_t wholes[] = {1, 3, 7, 97, 100, 150, 641, 1000, 99991, 1 << 20, 2147483647};
+  for (const std::int32_t whole : wholes) {
+    for (const std::int64_t raw : {std::int64_t{0}, std::int64_t{1}, std::int64_t{whole} / 3,
+                                   std::int64_t{whole} / 2, std::int64_t{whole} - 1,
+                                   std::int64_t{whole}, std::int64_t{whole} + 1,
+                                   std::int64_t{whole} * 3 / 2, std::int64_t{2147483647}}) {
+      const auto part = static_cast<std::int32_t>(std::min<std::int64_t>(raw, 2147483647));
+      const std::int64_t by_records = Decimal::FromInt64(part)
+                                          .Divide(Decimal::FromInt64(whole))
+                                          .Multiply(Decimal::FromInt64(100))
+                                          .ToInt64();
+      const std::int64_t by_bytes = Decimal::FromInt64(part)
+                                        .Multiply(Decimal::FromInt64(100))
+                                        .Divide(Decimal::FromInt64(whole))
+                                        .ToInt64();
+      EXPECT_EQ(PercentOf(part, whole), by_records) << part << " / " << whole;
+      EXPECT_EQ(PercentOf(part, whole), by_bytes) << part << " / " << whole;
+    }
+  }
 }
 
 // A child view made for the test: for each record of the view above it, as many records as
@@ -167,8 +192,8 @@ class ScriptedChildView : public ViewManager {
 TEST_F(ProcessManagerTest, ChildViewsAreReadDepthFirstUnderEachParentRecord) {
   for (const char* company : {"A", "B", "C"}) AddRecord(company);
   const std::map<std::string, int> children_of = {{"A", 2}, {"B", 0}, {"C", 1}};
-  ScriptedChildView child([&] { return children_of.at(DataText(file_, kCompany)); },
-                          [&] { return DataText(file_, kCompany); });
+  ScriptedChildView child([&] { return children_of.at(GetTextField(file_, kCompany)); },
+                          [&] { return GetTextField(file_, kCompany); });
   ScriptedChildView grandchild([&] { return child.read; }, [&] { return child.current; });
   StartProcess();
   process_.AddChild(child);
@@ -179,7 +204,7 @@ TEST_F(ProcessManagerTest, ChildViewsAreReadDepthFirstUnderEachParentRecord) {
   while (process_.NextRecord() == kLevelBenign) {
     switch (process_.CHILDREAD) {
       case 0:
-        order.push_back(DataText(file_, kCompany));
+        order.push_back(GetTextField(file_, kCompany));
         break;
       case 1:
         order.push_back(child.current);
@@ -222,7 +247,7 @@ TEST_F(ProcessManagerTest, ApplyQueryFiltersTheViewWhenTheFormIsAccepted) {
     process_.ApplyQuery();
     process_.Reset();
     std::vector<std::string> read;
-    while (process_.NextRecord() == kLevelBenign) read.push_back(DataText(file_, kCompany));
+    while (process_.NextRecord() == kLevelBenign) read.push_back(GetTextField(file_, kCompany));
     const std::vector<std::string> expected =
         accept ? std::vector<std::string>{"Bravo"}
                : std::vector<std::string>{"Alpha", "Bravo", "Charlie"};
