@@ -87,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Fixture& fixture = TheFixture();
   std::string damaged = fixture.sound;
   for (std::size_t i = 0; i + 4 <= size; i += 4) {
-    const std::size_t offset = (data[i] | (data[i + 1] << 8) | (data[i + 2] << 16)) % damaged.size();
+    const std::size_t offset =
+        (data[i] | (data[i + 1] << 8) | (data[i + 2] << 16)) % damaged.size();
     damaged[offset] = static_cast<char>(damaged[offset] ^ data[i + 3]);
   }
   if (size % 4 != 0) damaged.resize(damaged.size() * data[size - 1] / 256);

@@ -207,7 +207,7 @@ int ExportToFile(const std::string& file, const std::string& csv_path, std::ostr
   const std::string source = PathOf(file);
   struct stat target;
   if (::stat(csv_path.c_str(), &target) == 0) {
-    const char* refusal = S_ISDIR(target.st_mode)       ? "is a directory"
+    const char* refusal = S_ISDIR(target.st_mode)      ? "is a directory"
                           : SameFile(csv_path, source) ? "is the file being exported"
                           : LooksLikeFwf(csv_path)     ? "is an FWF file"
                                                        : nullptr;
