@@ -119,6 +119,26 @@ TEST_F(ReportManagerTest, CancelStopsPrintingAtOnce) {
   EXPECT_EQ(runtime_.PendingActions(), 1u);  // the ticks after the press never came
 }
 
+TEST_F(ReportManagerTest, ATimerEventQueuedBeforeTheCancelIsClosedPrintsNothing) {
+  AddCompanies(30);
+  cost = [](int) { return 60; };
+  // A timer tick that the window system queued while the press was on its way: it comes before
+  // the close window event the press posts.
+  configure = [&](ReportManager& manager) {
+    runtime_.RegisterEventHandler(manager.Window(), kEventAccepted, kCancelButton,
+                                  [&, window = manager.Window()](const Event&) {
+                                    runtime_.Post(window, kEventTimer);
+                                    return HandlerResult::kPassOn;
+                                  });
+  };
+  runtime_.QueueTimerTicks(2);
+  runtime_.QueuePress(kCancelButton);
+  EXPECT_EQ(RunReport(), kResponseCancelled);
+  EXPECT_EQ(timer_events_, 3);  // the queued tick came
+  EXPECT_EQ(processed_.size(), 3u);  // and printed nothing
+  EXPECT_EQ(PrintedCompanies(), Companies(1, 3));
+}
+
 TEST_F(ReportManagerTest, FatalLevelFromTheRecordStepClosesTheWindowCancelled) {
   AddCompanies(12);
   record_level = [](int record) { return record == 5 ? kLevelFatal : kLevelBenign; };
