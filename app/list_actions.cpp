@@ -17,6 +17,7 @@ enum Action : int {
   kCopyPassword,
   kCopyUrl,
   kOpenUrl,
+  kUndoDelete,
 };
 
 struct ActionEntry {
@@ -30,6 +31,7 @@ constexpr ActionEntry kActions[] = {
     {kCopyPassword, "Copy pass&word", kCtrlKey | 'C'},
     {kCopyUrl, "Copy &URL", kCtrlKey | kShiftKey | 'U'},
     {kOpenUrl, "&Open URL", kCtrlKey | 'U'},
+    {kUndoDelete, "U&ndo delete", kCtrlKey | 'Z'},
 };
 
 // Window-wide alert-key slots of these actions; the browse list's are the list's own.
@@ -53,9 +55,11 @@ void ListActions::Install(WindowId window) {
     for (const ActionEntry& entry : kActions) {
       const std::string name = browse_.POPUP->AddEventItem(entry.text, entry.action, 0);
       if (entry.action == kShowPasswords) show_item_ = name;
+      if (entry.action == kUndoDelete) undo_item_ = name;
     }
   }
   if (browse_.POPUP != nullptr) browse_.POPUP->SetItemCheck(show_item_, show_passwords_);
+  EnableUndo();
   int slot = kFirstKeySlot;
   for (const ActionEntry& entry : kActions) runtime_.SetAlertKey(window, 0, slot++, entry.key);
 }
@@ -100,6 +104,9 @@ void ListActions::Carry(int action) {
       break;
     case kOpenUrl:
       OpenUrl();
+      break;
+    case kUndoDelete:
+      UndoDelete();
       break;
     default:
       break;
@@ -158,6 +165,29 @@ void ListActions::OpenUrl() {
       break;
   }
   if (!runtime_.OpenUrl(check.url)) Tell("No web browser could open the referral URL.");
+}
+
+void ListActions::RememberDeleted(std::vector<std::uint8_t> record) {
+  deleted_.push_back(std::move(record));
+  EnableUndo();
+}
+
+void ListActions::EnableUndo() {
+  if (browse_.POPUP != nullptr) browse_.POPUP->SetItemEnabled(undo_item_, !deleted_.empty());
+}
+
+void ListActions::UndoDelete() {
+  if (deleted_.empty() || !restore_) {
+    runtime_.Beep();
+    return;
+  }
+  // Kept until the write succeeds: a refused write (a duplicate key since) loses nothing.
+  if (!restore_(deleted_.back())) return;
+  deleted_.pop_back();
+  EnableUndo();
+  browse_.ReloadFromFile();
+  browse_.RefreshControls();
+  runtime_.SelectControl(window_, browse_.LISTCONTROL);
 }
 
 void ListActions::Tell(const std::string& text) {

@@ -8,10 +8,15 @@
 //   Copy password    Ctrl+C        again after [Clipboard] ClearAfterSeconds and at exit when
 //   Copy URL         Ctrl+Shift+U  it is still there; the password marked secret
 //   Open URL         Ctrl+U        the referral URL in the desktop's browser (http and https)
+//   Undo delete      Ctrl+Z        adds back the record deleted last in this run, byte for byte
+//                                  (again for the one before; the item is disabled when none)
 //
 // Nothing copied or opened is written to a log, a trace or standard error.
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/clipboard_keeper.h"
 #include "framework/browse/browse_manager.h"
@@ -37,6 +42,12 @@ class ListActions {
   void Install(WindowId window);
   // Carries out `event` when it is one of these actions (true), or just notes a timer tick.
   bool TakeEvent(const Event& event);
+  // Adds a record back to the file; true when it was written (else it has said why).
+  using Restorer = std::function<bool(const std::vector<std::uint8_t>& record)>;
+  void SetRestorer(Restorer restore) { restore_ = std::move(restore); }
+  // A record as it was before the user deleted it.
+  void RememberDeleted(std::vector<std::uint8_t> record);
+
   // The program ends: the clipboard is cleared if it still holds what was copied.
   void Close() { clipboard_.Release(); }
 
@@ -48,6 +59,8 @@ class ListActions {
   void Copy(std::size_t field, bool secret);
   void OpenUrl();
   void Tell(const std::string& text);
+  void UndoDelete();
+  void EnableUndo();
 
   WindowRuntime& runtime_;
   BrowseManager& browse_;
@@ -56,7 +69,10 @@ class ListActions {
   ClipboardKeeper clipboard_;
   WindowId window_ = 0;
   bool show_passwords_ = false;
-  std::string show_item_;  // the popup item's name
+  std::string show_item_;  // the popup items' names
+  std::string undo_item_;
+  Restorer restore_;
+  std::vector<std::vector<std::uint8_t>> deleted_;  // oldest first
 };
 
 }  // namespace ordilan

@@ -148,5 +148,43 @@ TEST_F(ListActionsTest, OpenUrlTakesWebAddressesAsksForABareHostAndRefusesTheRes
   EXPECT_NE(boxes[2].request.text.find("\"file:\""), std::string::npos);
 }
 
+TEST_F(ListActionsTest, UndoDeleteBringsTheRecordsBackExactlyAsTheyWereLastFirst) {
+  std::vector<std::vector<std::uint8_t>> originals;
+  for (const char* company : {"Beta", "Gamma"}) {
+    Fetch(company);
+    originals.push_back(DataDeclaration().record);
+  }
+  const std::vector<std::string> all = Stored();
+  ui_.QueueSelectRow(kMainList, 2);  // Beta
+  ui_.QueuePress(kMainDelete);
+  ui_.QueueAnswer(kButtonYes);
+  ui_.QueueSelectRow(kMainList, 2);  // Gamma, moved up
+  ui_.QueueKey(kMainList, kDeleteKey);
+  ui_.QueueAnswer(kButtonYes);
+  Key(kCtrlKey | 'Z');  // Gamma
+  ui_.QueueClick(kMainList, 1, kMouseRightUp);
+  ui_.QueueMenuChoice("Undo delete");  // Beta
+  Key(kCtrlKey | 'Z');  // nothing left: a beep
+  Run();
+  EXPECT_EQ(Stored(), all);
+  for (std::size_t i = 0; i < originals.size(); ++i) {
+    Fetch(i == 0 ? "Beta" : "Gamma");
+    EXPECT_EQ(DataDeclaration().record, originals[i]) << "byte for byte";
+  }
+  EXPECT_EQ(ui_.Beeps(), 1);
+  ASSERT_FALSE(ui_.ListRowsShown().empty());
+  EXPECT_EQ(ui_.ListRowsShown().back().rows.size(), 3u) << "the list shows them again";
+}
+
+TEST_F(ListActionsTest, DeletesOfAnEarlierRunCannotBeUndone) {
+  ui_.QueuePress(kMainDelete);
+  ui_.QueueAnswer(kButtonYes);
+  Run();
+  Key(kCtrlKey | 'Z');
+  Run();
+  EXPECT_EQ(Stored().size(), 2u);
+  EXPECT_EQ(ui_.Beeps(), 1);
+}
+
 }  // namespace
 }  // namespace ordilan

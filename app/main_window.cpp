@@ -95,6 +95,10 @@ class MainWindow : public ProcedureWindow {
     (void)OpenData();
     (void)browse_.Init(kMainList, list_queue_, kViewPositionField, view_, DataRelations, *this);
     actions_.Prepare();
+    actions_.SetRestorer([](const std::vector<std::uint8_t>& record) {
+      DataDeclaration().record = record;
+      return DataFile.Insert() == kLevelBenign;
+    });
     SetWindow(Runtime().OpenWindow(kMainModule, kMainWindowName,
                                    WindowBindings().BindList(kMainList, &shown_rows_)));
     if (Window() == 0) return kLevelFatal;
@@ -158,8 +162,13 @@ class MainWindow : public ProcedureWindow {
   }
 
   std::uint8_t CallProcedure(std::uint16_t, std::uint8_t request) override {
+    // The browse list has read the record to delete into the buffer: kept for Undo delete.
+    std::vector<std::uint8_t> before = DataDeclaration().record;
     CallRequest = request;
     (void)UpdateData();
+    if (request == kRequestDelete && CallResponse == kResponseCompleted) {
+      actions_.RememberDeleted(std::move(before));
+    }
     return CallResponse;
   }
 
