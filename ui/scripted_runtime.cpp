@@ -510,6 +510,14 @@ Place ScriptedRuntime::WindowPlace(WindowId window) const {
   return found->pixel_units ? ToPixels(found->place) : found->place;
 }
 
+Place ScriptedRuntime::FramePlace(WindowId window) const {
+  const Window* found = Find(window);
+  if (!found) return {};
+  Place frame = found->place;
+  if (!(found->definition.flags & kWindowNoFrame)) frame.height += kCaptionHeight;
+  return found->pixel_units ? ToPixels(frame) : frame;
+}
+
 void ScriptedRuntime::SetWindowPlace(WindowId window, const Place& place) {
   Window* found = Find(window);
   if (!found) return;

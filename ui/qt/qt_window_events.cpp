@@ -468,8 +468,10 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event) {
       }
       return false;
     case QEvent::Resize:
-      if (watched == top_ && top_->size() != last_size_) {
-        last_size_ = top_->size();
+      if (watched != top_) return false;
+      LayOutFrame();
+      if (client_->size() != last_size_) {
+        last_size_ = client_->size();
         queue_.PostOnce({.event = kEventSized});
       }
       return false;
