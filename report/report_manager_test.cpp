@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "framework/browse/query_by_example.h"
@@ -118,6 +119,26 @@ TEST_F(ReportManagerTest, CancelStopsPrintingAtOnce) {
   EXPECT_EQ(runtime_.PendingActions(), 1u);  // the ticks after the press never came
 }
 
+TEST_F(ReportManagerTest, ATimerEventQueuedBeforeTheCancelIsClosedPrintsNothing) {
+  AddCompanies(30);
+  cost = [](int) { return 60; };
+  // A timer tick that the window system queued while the press was on its way: it comes before
+  // the close window event the press posts.
+  configure = [&](ReportManager& manager) {
+    runtime_.RegisterEventHandler(manager.Window(), kEventAccepted, kCancelButton,
+                                  [&, window = manager.Window()](const Event&) {
+                                    runtime_.Post(window, kEventTimer);
+                                    return HandlerResult::kPassOn;
+                                  });
+  };
+  runtime_.QueueTimerTicks(2);
+  runtime_.QueuePress(kCancelButton);
+  EXPECT_EQ(RunReport(), kResponseCancelled);
+  EXPECT_EQ(timer_events_, 3);  // the queued tick came
+  EXPECT_EQ(processed_.size(), 3u);  // and printed nothing
+  EXPECT_EQ(PrintedCompanies(), Companies(1, 3));
+}
+
 TEST_F(ReportManagerTest, FatalLevelFromTheRecordStepClosesTheWindowCancelled) {
   AddCompanies(12);
   record_level = [](int record) { return record == 5 ? kLevelFatal : kLevelBenign; };
@@ -188,6 +209,7 @@ class ScriptedPreview : public PrintPreview {
  public:
   void Init(const std::vector<std::string>& files) override { given = &files; }
   bool Display(const std::vector<std::string>& files, int zoom) override {
+    if (on_display) on_display();
     ++shown;
     shown_zoom = zoom;
     shown_files = files;
@@ -200,6 +222,7 @@ class ScriptedPreview : public PrintPreview {
   void Kill() override { ++killed; }
 
   bool answer = false;
+  std::function<void()> on_display;
   const std::vector<std::string>* given = nullptr;
   int shown = 0;
   int shown_zoom = 0;
@@ -268,6 +291,40 @@ TEST_F(ReportManagerTest, CancelledRunWithAPreviewShowsNothingAndLeavesNoPageFil
   EXPECT_FALSE(printer_.started());
   for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
     EXPECT_NE(entry.path().filename().string().rfind("VEL", 0), 0u) << entry.path();
+  }
+  unsetenv("TMPDIR");
+}
+
+TEST_F(ReportManagerTest, WaitCursorWhileHiddenAndTheWindowKeptVisibleOnRequest) {
+  setenv("TMPDIR", dir_.path().c_str(), 1);
+  AddCompanies(6);
+  cost = [](int) { return 60; };  // the third timer event starts 1.8 s in and shows the window
+  for (const std::uint8_t keep_visible : {0, 1}) {
+    SCOPED_TRACE(int(keep_visible));
+    ScriptedPreview preview;
+    preview_ = &preview;
+    bool hidden_at_preview = false;
+    CursorKind cursor_at_preview = CursorKind::kWait;
+    preview.on_display = [&] {
+      hidden_at_preview = runtime_.IsWindowHidden(manager_under_test_->Window());
+      cursor_at_preview = runtime_.CurrentCursor();
+    };
+    configure = [&](ReportManager& manager) {
+      manager.DEFERWINDOW = 1;
+      manager.WAITCURSOR = 1;
+      manager.KEEPVISIBLE = keep_visible;
+    };
+    processed_.clear();
+    runtime_.QueueTimersUntilClosed(5);
+    EXPECT_EQ(RunReport(), kResponseCompleted);
+    ASSERT_EQ(processed_.size(), 6u);
+    EXPECT_EQ(processed_[0].cursor, CursorKind::kWait);
+    EXPECT_TRUE(processed_[0].window_hidden);
+    EXPECT_FALSE(processed_.back().window_hidden);
+    EXPECT_EQ(preview.shown, 1);
+    EXPECT_EQ(hidden_at_preview, keep_visible == 0);
+    EXPECT_EQ(cursor_at_preview, CursorKind::kArrow);  // the user chooses with the usual cursor
+    EXPECT_EQ(runtime_.CurrentCursor(), CursorKind::kArrow);  // given back at the end
   }
   unsetenv("TMPDIR");
 }

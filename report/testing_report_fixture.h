@@ -67,6 +67,7 @@ struct ProcessedRecord {
   int timer_event = 0;          // the timer event it was printed in (0: none)
   std::int32_t batch_size = 0;  // RECORDSPERCYCLE while it was printed
   bool window_hidden = false;
+  CursorKind cursor = CursorKind::kArrow;
 };
 
 class ReportFixture : public DataFileTest {
@@ -145,6 +146,7 @@ class ReportFixture : public DataFileTest {
     record.timer_event = timer_events_;
     record.batch_size = manager_under_test_->RECORDSPERCYCLE;
     record.window_hidden = runtime_.IsWindowHidden(manager_under_test_->Window());
+    record.cursor = runtime_.CurrentCursor();
     processed_.push_back(record);
     const int number = static_cast<int>(processed_.size());
     if (const Level level = record_level ? record_level(number) : kLevelBenign;

@@ -141,6 +141,7 @@ TEST_F(FunctionTest, Match) {
       {"MATCH('abc123', '^[a-c]+[0-9]{3}$', 1)", "0"},  // {} bounds are refused
       {"MATCH('aa', '(a)\\1', 1)", "0"},                // back-references are refused
       {"MATCH('abc', '(', 1)", "0"},                    // does not compile
+      {"MATCH(ALL('a', 80000), 'a+c', 1)", "0"},        // one pass, not one per start
       {"MATCH('Robert', 'Rupert', 2)", "1"},
       {"MATCH('Tymczak', 'Tymczack', 2)", "1"},
       {"MATCH('Robert', 'Rubin', 2)", "0"},

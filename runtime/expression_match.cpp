@@ -1,6 +1,6 @@
 #include "runtime/expression_match.h"
 
-#include <regex.h>
+#include "runtime/regex_automaton.h"
 
 namespace ordilan {
 
@@ -86,10 +86,7 @@ struct RegexMatcher::Compiled {
   std::string pattern;
   bool no_case = false;
   bool usable = false;
-  regex_t regex{};
-  ~Compiled() {
-    if (usable) regfree(&regex);
-  }
+  RegexAutomaton automaton;
 };
 
 RegexMatcher::RegexMatcher() = default;
@@ -117,16 +114,12 @@ bool RegexMatcher::Matches(std::string_view text, std::string_view pattern, bool
     auto compiled = std::make_unique<Compiled>();
     compiled->pattern = std::string(pattern);
     compiled->no_case = no_case;
-    if (PatternIsSafe(pattern)) {
-      const int flags = REG_EXTENDED | REG_NOSUB | (no_case ? REG_ICASE : 0);
-      compiled->usable = regcomp(&compiled->regex, compiled->pattern.c_str(), flags) == 0;
-    }
+    compiled->usable = PatternIsSafe(pattern) && compiled->automaton.Compile(pattern, no_case);
     compiled_ = std::move(compiled);
   }
   if (!compiled_->usable) return false;
-  // regexec reads a C string; a text with a zero byte is matched up to it.
-  const std::string subject(text.substr(0, text.find('\0')));
-  return regexec(&compiled_->regex, subject.c_str(), 0, nullptr, 0) == 0;
+  // A text with a zero byte is matched up to it, as a C string would be.
+  return compiled_->automaton.Search(text.substr(0, text.find('\0')));
 }
 
 }  // namespace ordilan

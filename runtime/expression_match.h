@@ -15,7 +15,8 @@ bool WildcardMatch(std::string_view text, std::string_view pattern);
 std::string Soundex(std::string_view text);
 
 // A compiled extended regular expression, kept while the same pattern comes again (a filter asks
-// the same question for every record). Patterns whose matching cost can explode are refused.
+// the same question for every record). Matching runs an automaton (regex_automaton.h): linear in
+// the text, so no filter can freeze the program; bounds and back-references are refused.
 class RegexMatcher {
  public:
   RegexMatcher();

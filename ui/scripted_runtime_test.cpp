@@ -4,7 +4,6 @@
 
 #include "runtime/queue.h"
 #include "runtime/value_ref.h"
-#include "ui/testing_runtime_contract.h"
 
 namespace ordilan {
 namespace {

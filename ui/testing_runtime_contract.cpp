@@ -8,11 +8,6 @@
 #include "ui/text_table_rows.h"
 
 namespace ordilan {
-
-void PrintTo(const Event& event, std::ostream* out) {
-  *out << "{" << event.code << ", " << event.control << "}";
-}
-
 namespace {
 
 constexpr int kHeading = 1;

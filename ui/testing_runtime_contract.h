@@ -46,9 +46,6 @@ using RuntimeFactory = std::unique_ptr<RuntimeUnderTest> (*)();
 
 class WindowRuntimeContract : public ::testing::TestWithParam<RuntimeFactory> {};
 
-// Shown as {code, control} in failure messages.
-void PrintTo(const Event& event, std::ostream* out);
-
 // An event the drivers post to find the end of what is pending.
 inline constexpr int kContractMarkerEvent = kEventUser + 900;
 

@@ -1,11 +1,17 @@
 #include "ui/window_runtime.h"
 
+#include <ostream>
+
 namespace ordilan {
 namespace {
 
 WindowRuntime* program_runtime = nullptr;
 
 }  // namespace
+
+std::ostream& operator<<(std::ostream& out, const Event& event) {
+  return out << '{' << event.code << ", " << event.control << '}';
+}
 
 WindowRuntime* ProgramRuntime() { return program_runtime; }
 void SetProgramRuntime(WindowRuntime* runtime) { program_runtime = runtime; }

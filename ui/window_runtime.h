@@ -48,6 +48,7 @@
 // numbers; a call naming a closed window or a control it does not have does nothing and returns
 // the type's empty value.
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,10 @@ struct Event {
   int control = 0;  // 0 for window events
   friend bool operator==(const Event&, const Event&) = default;
 };
+
+// "{code, control}", for traces and test failures. Declared beside Event so that every user of
+// it prints it the same way.
+std::ostream& operator<<(std::ostream& out, const Event& event);
 
 // What a window is bound to when it opens, beyond the `use` pointers of its definition: these
 // take precedence. The caller owns the variables and the rows; they must outlive the window.

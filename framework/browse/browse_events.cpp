@@ -268,8 +268,11 @@ std::uint8_t BrowseManager::Ask(std::uint8_t request) {
   for (;;) {
     if (request == kRequestInsert) {
       PrepareRecord(false);
+    } else if (Rows() == 0) {
+      return kResponseCancelled;
     } else if (!FetchSelectedRow()) {
-      return kResponseCancelled;  // nothing highlighted, or its record is gone
+      ReloadPage(1);  // its record is gone (shown as message 1): so is its row
+      return kResponseCancelled;
     }
     response = WINDOW->CallProcedure(ASKPROCEDURE, request);
     AfterAsk(request, response);

@@ -350,6 +350,44 @@ TEST_F(BrowseTest, AChangedResetFieldReloadsTheList) {
   EXPECT_FALSE(browse_.InstallRange()) << "the new value was stored";
 }
 
+TEST_F(BrowseTest, ASortOrderWithoutAKeyShowsRecordOrder) {
+  AddCompanies({"d", "B", "a", "C", "f", "E"});
+  ASSERT_EQ(browse_.Init(kList, queue_, 3, view_, relations_, window_), kLevelBenign);
+  browse_.AddOrdering(nullptr, nullptr);
+  browse_.RegisterColumn(1, file_.FieldValue(kCompany));
+  browse_.ASKPROCEDURE = 1;
+  browse_.ResetOrdering(false);
+  EXPECT_EQ(Page(), (Names{"d", "B", "a", "C"}));
+  browse_.HandleScroll(kEventPageDown);
+  EXPECT_EQ(Page(), (Names{"a", "C", "f", "E"}));
+  window_.update = [this](std::uint8_t) {
+    SetDataText(file_, kCompany, "new");
+    EXPECT_EQ(manager_.Insert(), kLevelBenign);
+    return std::uint8_t{kResponseCompleted};
+  };
+  browse_.Ask(kRequestInsert);
+  EXPECT_EQ(Page(), (Names{"C", "f", "E", "new"}));
+  EXPECT_EQ(Highlighted(), "new");
+  browse_.HandleScroll(kEventScrollTop);
+  EXPECT_EQ(Page(), (Names{"d", "B", "a", "C"}));
+}
+
+TEST_F(BrowseTest, ChangingARecordDeletedElsewhereShowsMessage1AndDropsItsRow) {
+  AddCompanies(kTen);
+  InitBrowse();
+  browse_.ResetOrdering(false);
+  browse_.HandleScroll(kEventScrollDown);
+  SetDataText(file_, kCompany, "B");
+  Get(file_, Key(kKeyCompany));
+  ASSERT_EQ(ErrorCode(), 0);
+  Delete(file_);
+  runtime_.QueueAnswer(kButtonOk);
+  EXPECT_EQ(browse_.Ask(kRequestChange), kResponseCancelled);
+  EXPECT_EQ(BoxTitles(), (Names{"Record Retrieval Error"}));
+  EXPECT_TRUE(window_.requests.empty()) << "no form for a record that is gone";
+  EXPECT_EQ(Page(), (Names{"A", "C", "D", "E"}));
+}
+
 TEST_F(BrowseTest, QuickScanIsOnOnlyDuringMultiRowFetches) {
   AddCompanies(kTen);
   InitBrowse();

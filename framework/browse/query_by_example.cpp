@@ -115,24 +115,22 @@ std::string NormalizedQueryOperator(std::string_view op) {
 }
 
 std::string QueryProblem::Message(const std::vector<QueryColumn>& columns) const {
-  std::string title;
-  if (column >= 1 && static_cast<std::size_t>(column) <= columns.size()) {
-    const QueryColumn& c = columns[column - 1];
-    title = c.TITLE.empty() ? c.NAME : c.TITLE;
+  if (kind == QueryProblemKind::kTooLong) {
+    return "The query is too long for a filter. Leave out some of its values.";
   }
-  switch (kind) {
-    case QueryProblemKind::kBadOperator:
-      return "The operator \"" + std::string(Trimmed(columns[column - 1].OPERATOR)) + "\" of " +
-             title + " is not one the query knows. Use =, <>, <, <=, >, >=, Contains or Begins.";
-    case QueryProblemKind::kUnreadableValue:
-      return "The value \"" + std::string(Trimmed(columns[column - 1].VALUE)) + "\" of " + title +
-             " cannot be read as a value of that column.";
-    case QueryProblemKind::kTooLong:
-      return "The query is too long for a filter. Leave out some of its values.";
-    case QueryProblemKind::kNone:
-      break;
+  if (kind == QueryProblemKind::kNone || column < 1 ||
+      static_cast<std::size_t>(column) > columns.size()) {
+    return kind == QueryProblemKind::kNone ? std::string() : "The query cannot be used.";
   }
-  return {};
+  const QueryColumn& c = columns[column - 1];
+  std::string title = c.TITLE.empty() ? c.NAME : c.TITLE;
+  std::erase(title, '&');
+  if (kind == QueryProblemKind::kBadOperator) {
+    return "The operator \"" + std::string(Trimmed(c.OPERATOR)) + "\" of " + title +
+           " is not one the query knows. Use =, <>, <, <=, >, >=, Contains or Begins.";
+  }
+  return "The value \"" + std::string(Trimmed(c.VALUE)) + "\" of " + title +
+         " cannot be read as a value of that column.";
 }
 
 void QueryByExample::Init(IniManager* settings, ErrorManager* errors, WindowRuntime* runtime) {

@@ -117,6 +117,8 @@ TEST_F(QueryFilterTest, InputThatWouldChangeTheFilterIsRefusedAndAdmitsNoRow) {
     EXPECT_EQ(problem.column, c.column);
     const std::string message = problem.Message(query_.Columns());
     EXPECT_NE(message.find(query_.Columns()[c.column - 1].TITLE), std::string::npos) << message;
+    // Asked about columns it was not found in, it still says something and reads nothing else.
+    EXPECT_EQ(problem.Message({}), "The query cannot be used.");
   }
 }
 

@@ -127,6 +127,7 @@ StoreOptions OptionsFor(os::FileSystem* fs, const FileDesc& file, const FwfFileN
   options.disposition = disposition;
   options.owner = file.owner;
   options.decide = MakeRecoveryDecision(fs, DirectoryOf(name.path));
+  options.max_dirty_pages = MaxTransactionPages();
   // Another open may be committing: the header is read under the access lock, never before it.
   options.header_under_lock = sharing != os::Sharing::kDenyAll;
   return options;
@@ -336,7 +337,11 @@ std::int32_t FwfDriver::Serve(OpCode op, FileDesc& file, DriverArgs args, int* e
   }
   if (writes) JoinTransaction(file, *state);
   TableRecords records(*state, file);
-  const std::int32_t result = PerformOperation(fs_, op, file, *state, records, args, error);
+  // A transaction that has changed too many pages to keep them in memory takes no more.
+  const Status room = writes ? state->store->HasRoomForChanges() : Status::Ok();
+  const std::int32_t result =
+      room.ok() ? PerformOperation(fs_, op, file, *state, records, args, error)
+                : (*error = TableRecords::ErrorOf(room), 0);
   if (writes && state->in_transaction && *error == 0 && (op == Op::kPack || op == Op::kBuildFile)) {
     state->truncate_at_commit = true;  // cut to the data end once the COMMIT has written
   }

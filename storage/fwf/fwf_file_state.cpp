@@ -16,6 +16,7 @@ Status FromIo(os::IoStatus io) {
 
 std::atomic<bool> quick_scan_default{false};
 std::atomic<std::int32_t> recover_seconds{0};
+std::atomic<std::size_t> max_transaction_pages{kDefaultMaxDirtyPages};
 
 }  // namespace
 
@@ -24,6 +25,9 @@ void SetQuickScanDefault(bool on) { quick_scan_default = on; }
 
 void SetRecoverSeconds(std::int32_t seconds) { recover_seconds = seconds < 0 ? 0 : seconds; }
 std::int32_t RecoverSeconds() { return recover_seconds; }
+
+void SetMaxTransactionPages(std::size_t pages) { max_transaction_pages = pages; }
+std::size_t MaxTransactionPages() { return max_transaction_pages; }
 
 Status FwfFileState::WaitLock(std::uint64_t offset, std::uint64_t length) {
   os::File* file = store->file();

@@ -62,6 +62,11 @@ struct PendingBuild {
 void SetRecoverSeconds(std::int32_t seconds);
 std::int32_t RecoverSeconds();
 
+// How many changed pages one file may keep in memory until its commit (StoreOptions::
+// max_dirty_pages) for files opened from now on. Process-wide; tests lower it.
+void SetMaxTransactionPages(std::size_t pages);
+std::size_t MaxTransactionPages();
+
 class FwfFileState final : public DriverFileState {
  public:
   ~FwfFileState() override;

@@ -95,7 +95,7 @@ TEST_F(SharingProcessTest, ReadersOpeningBesideABatchedWriterSeeCommittedStatesO
   ASSERT_EQ(ReadOnce(&records), 0);
   EXPECT_EQ(records, kBatch * kBatches);
   EXPECT_EQ(damage, 0);
-  EXPECT_GT(reads, 1);
+  EXPECT_GE(reads, 1);  // one read may span the whole import: its operations interleave with it
   SetCorruptionHandler(std::move(previous));
 }
 

@@ -70,6 +70,8 @@ using RecoveryDecision = std::function<bool(PageStore& new_state)>;
 
 inline constexpr std::size_t kDefaultCachePages = 65536;
 inline constexpr std::size_t kDefaultCacheBytes = std::size_t{64} << 20;
+// Changed pages stay in memory until the commit: about 512 MiB of them at most by default.
+inline constexpr std::size_t kDefaultMaxDirtyPages = 32768;
 
 struct StoreOptions {
   os::Access access = os::Access::kReadWrite;
@@ -78,6 +80,7 @@ struct StoreOptions {
   std::string owner;  // non-empty: the file is scrambled with this owner string
   std::size_t cache_pages = kDefaultCachePages;  // clean pages kept in memory, at most
   std::size_t cache_bytes = kDefaultCacheBytes;  // and their decoded size, at most
+  std::size_t max_dirty_pages = kDefaultMaxDirtyPages;  // see HasRoomForChanges
   RecoveryDecision decide;                       // empty: an interrupted commit always stands
   // The caller shares the file with other opens and reads it only under their access locks: Open
   // then neither reads nor writes the header (another process may be committing); the caller's
@@ -170,6 +173,9 @@ class PageStore {
   Status AdvanceIssuedNumber(std::uint32_t number);
 
   // --- commit ---
+  // Io(ENOMEM) when the pages changed since the last commit come near options.max_dirty_pages: a
+  // writer asks before each operation, so that one transaction cannot take memory without bound.
+  Status HasRoomForChanges() const;
   bool HasChanges() const { return header_dirty_ || !dirty_.empty() || !freed_.empty(); }
   Status Commit();          // both phases
   Status CommitPhaseOne();  // a no-op when nothing changed or the store is read-only

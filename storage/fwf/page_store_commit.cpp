@@ -1,6 +1,7 @@
 // The page store's two-phase commit, recovery and change detection (see the notes in
 // page_store.h and docs/fwf_format.md, "Two-phase commit").
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "storage/fwf/corruption.h"
@@ -113,6 +114,13 @@ Status PageStore::AssignSlots() {
   return Status::Ok();
 }
 
+Status PageStore::HasRoomForChanges() const {
+  // Room for one more operation's pages: a few per key and level, and the splits they cause.
+  constexpr std::size_t kOperationPages = 256;
+  if (dirty_.size() + kOperationPages > options_.max_dirty_pages) return Status::Io(ENOMEM);
+  return Status::Ok();
+}
+
 Status PageStore::CommitPhaseOne() {
   if (stage_ == CommitStage::kMarked || stage_ == CommitStage::kCopyingHome) return Status::Ok();
   if (!writable_ || !HasChanges()) return Status::Ok();
@@ -127,9 +135,11 @@ Status PageStore::WriteShadow() {
   if (root_ == kNoRoot) FWF_RETURN_IF_ERROR(EnsureRoot());
   FWF_RETURN_IF_ERROR(AssignSlots());
   const std::uint64_t shadow_start = std::max<std::uint64_t>(header_.DataEnd(), old_end);
-  if (shadow_start + kMaxPageSize * dirty_.size() + kHeaderSize > 0xFFFFFFFFu) {
-    return Status::Io(EFBIG);
+  std::uint64_t shadow_bytes = kHeaderSize;
+  for (const auto& [number, page] : dirty_) {
+    shadow_bytes += static_cast<std::uint64_t>(page->stored_class) * kUnit;
   }
+  if (shadow_start + shadow_bytes > 0xFFFFFFFFu) return Status::Io(EFBIG);
   header_.committed_end = static_cast<std::uint32_t>(shadow_start);
   header_.change_count = disk_header_.change_count + 1;
 

@@ -396,5 +396,26 @@ TEST_F(PageStoreTest, DamagedPagesAreReportedAsCorruption) {
   EXPECT_EQ(corruption_.last(), kCheckPageSizeClass);
 }
 
+TEST_F(PageStoreTest, ATransactionRunsOutOfRoomBeforeItRunsOutOfMemory) {
+  StoreOptions options;
+  options.disposition = os::Disposition::kOpenOrCreate;
+  options.max_dirty_pages = 300;  // 44 pages beyond an operation's headroom
+  std::unique_ptr<PageStore> store;
+  ASSERT_TRUE(PageStore::Open(os::DefaultFileSystem(), path_, options, &store).ok());
+  int added = 0;
+  Status room;
+  while ((room = store->HasRoomForChanges()).ok() && added < 100000) {
+    const std::string header = "record " + std::to_string(1000000 + added++);
+    ASSERT_TRUE(store->Put(header + std::string(300, 'x'), static_cast<std::uint16_t>(header.size()),
+                           PutMode::kInsert)
+                    .ok());
+  }
+  EXPECT_EQ(room.kind(), StatusKind::kIo);
+  EXPECT_EQ(room.number(), ENOMEM);
+  EXPECT_GT(added, 100);
+  ASSERT_TRUE(store->Commit().ok());
+  EXPECT_TRUE(store->HasRoomForChanges().ok());  // committed pages leave memory's account
+}
+
 }  // namespace
 }  // namespace ordilan::fwf

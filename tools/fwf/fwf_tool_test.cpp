@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "storage/fwf/records.h"
 #include "storage/fwf/testing_child_process.h"
 #include "storage/statements.h"
+#include "tools/fwf/commands.h"
 #include "tools/fwf/declaration.h"
 
 extern char** environ;
@@ -253,6 +255,21 @@ TEST_F(FwfToolTest, ImportTakesAByteOrderMarkAndAFinalCarriageReturn) {
   const ToolRun dump = Tool({"dump", "data"});
   EXPECT_NE(dump.out.find("Zed,6,"), std::string::npos) << dump.out;
   EXPECT_EQ(dump.out.find('\r' + std::string(",")), std::string::npos);
+}
+
+TEST_F(FwfToolTest, ATransactionTooLargeForMemorySaysToCommitInParts) {
+  fwf::SetMaxTransactionPages(400);  // 144 pages beyond an operation's headroom
+  std::istringstream whole(Csv(4000));
+  std::ostringstream err;
+  EXPECT_EQ(fwf_tool::Import(Path("data"), whole, 0, err), 1);
+  EXPECT_NE(err.str().find("commit in parts with --batch"), std::string::npos) << err.str();
+  EXPECT_FALSE(std::filesystem::exists(Path("data.FWF")));  // nothing was committed
+  std::istringstream batched(Csv(4000));
+  err.str("");
+  EXPECT_EQ(fwf_tool::Import(Path("data"), batched, 100, err), 0) << err.str();
+  fwf::SetMaxTransactionPages(fwf::kDefaultMaxDirtyPages);
+  const ToolRun dump = Tool({"dump", "data"});
+  EXPECT_EQ(std::count(dump.out.begin(), dump.out.end(), '\n'), 1 + 4000);
 }
 
 // Damage written straight into the file, as a disk or a careless program leaves it.

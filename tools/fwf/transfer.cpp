@@ -139,6 +139,11 @@ int Import(const std::string& file, std::istream& csv, long batch, std::ostream&
       if (ErrorCode() != 0) return fail(reader.line(), DriverError());
     }
     Add(*data);
+    if (ErrorCode() == 308 && batch == 0) {
+      return fail(reader.line(),
+                  "one transaction cannot keep the changes of " + std::to_string(in_batch + 1) +
+                      " records in memory; commit in parts with --batch N (for example 10000)");
+    }
     if (ErrorCode() != 0) return fail(reader.line(), DriverError());
     ++in_batch;
     ++added;
