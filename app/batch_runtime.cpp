@@ -258,4 +258,18 @@ void BatchRuntime::Halt(int exit_code, std::string_view message) {
   ScriptedRuntime::Halt(exit_code, message);
 }
 
+void BatchRuntime::SetClipboardText(std::string_view text, bool secret) {
+  Flush();
+  // What was copied stays out of the transcript: it may be a password.
+  WriteLine(text.empty() ? "clipboard: cleared" : secret ? "clipboard: copied (secret)"
+                                                          : "clipboard: copied");
+  ScriptedRuntime::SetClipboardText(text, secret);
+}
+
+bool BatchRuntime::OpenUrl(std::string_view url) {
+  Flush();
+  WriteLine("browser: opened");
+  return ScriptedRuntime::OpenUrl(url);
+}
+
 }  // namespace ordilan

@@ -9,6 +9,9 @@
 //   list: TITLE | CONTROL | SELECTION  what a list showed when it changed, then one line per row:
 //   row: CELL | CELL | ...             (cells without trailing blanks)
 //   closed: TITLE                      a window closed
+//   clipboard: copied [(secret)]       the program put a value on the clipboard (never the value
+//   clipboard: cleared                 itself), or took it off again
+//   browser: opened                    a referral URL went to the browser (the URL is not written)
 //
 // Failures (an action that does not fit the window, a box or menu without an answer, a window
 // waiting with no action left, a typed character without a Windows-1252 form, actions left over
@@ -47,6 +50,8 @@ class BatchRuntime : public ScriptedRuntime {
   int ShowMessageBox(const MessageBoxRequest& request) override;
   int PopupMenu(WindowId window, std::string_view menu_text) override;
   void Halt(int exit_code, std::string_view message) override;
+  void SetClipboardText(std::string_view text, bool secret) override;
+  bool OpenUrl(std::string_view url) override;
 
  private:
   void Record(const std::string& where, const std::string& utf8_message);

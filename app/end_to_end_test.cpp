@@ -187,5 +187,32 @@ TEST_F(EndToEnd, TextWithoutAWindows1252FormIsRefusedNotMangled) {
   EXPECT_EQ(LastMainList(result.out).rows, std::vector<std::string>{"Acme mega |  |  |  |  | "});
 }
 
+TEST_F(EndToEnd, PasswordsAreMaskedInTheTranscriptAndCopiedValuesNeverWritten) {
+  const ProgramResult result =
+      Run("press 12\n"
+          "type 6 Acme\n"
+          "type 10 jane_d\n"
+          "type 12 s3cret\n"
+          "type 16 file:///etc/passwd\n"
+          "press 17\n"
+          "key 8 Ctrl+C\n"
+          "key 8 Ctrl+B\n"
+          "key 8 Ctrl+U\n"
+          "answer OK\n"
+          "key 8 Ctrl+H\n"
+          "press 7\n");
+  const std::string mask = "\xe2\x80\xa2\xe2\x80\xa2\xe2\x80\xa2\xe2\x80\xa2"
+                           "\xe2\x80\xa2\xe2\x80\xa2\xe2\x80\xa2\xe2\x80\xa2";
+  const std::size_t revealed = result.out.find("s3cret");
+  ASSERT_NE(revealed, std::string::npos) << "Ctrl+H shows it\n" << result.out;
+  const std::string before = result.out.substr(0, revealed);
+  EXPECT_NE(before.find("row: Acme |  | jane_d | " + mask + " |"), std::string::npos) << result.out;
+  EXPECT_NE(before.find("clipboard: copied (secret)\nclipboard: copied\n"), std::string::npos);
+  EXPECT_NE(result.out.find("clipboard: cleared\n"), std::string::npos) << "cleared at exit";
+  EXPECT_EQ(result.out.find("browser:"), std::string::npos) << "file: is refused";
+  EXPECT_EQ(Boxes(result.out).size(), 1u);
+  EXPECT_EQ(result.err, "");
+}
+
 }  // namespace
 }  // namespace ordilan

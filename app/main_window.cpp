@@ -4,6 +4,7 @@
 
 #include "app/data_dictionary.h"
 #include "app/globals.h"
+#include "app/list_actions.h"
 #include "app/procedure_window.h"
 #include "app/report_procedure.h"
 #include "app/update_form.h"
@@ -12,6 +13,8 @@
 #include "framework/window/toolbar_manager.h"
 #include "runtime/decimal.h"
 #include "runtime/queue.h"
+#include "ui/masked_list_rows.h"
+#include "ui/queue_rows.h"
 
 namespace ordilan {
 namespace {
@@ -79,7 +82,10 @@ std::int32_t Share(const char* fraction, int size) {
 class MainWindow : public ProcedureWindow {
  public:
   explicit MainWindow(WindowRuntime& runtime)
-      : ProcedureWindow(runtime), list_queue_(ListQueueLayout()), view_(ListView()) {}
+      : ProcedureWindow(runtime),
+        list_queue_(ListQueueLayout()),
+        view_(ListView()),
+        actions_(runtime, browse_, shown_rows_, {.user_id = 3, .password = 4, .url = 6}) {}
 
   Level Init() override {
     if (const Level level = BeginInit(kProcedureName, toolbar_); level != kLevelBenign) {
@@ -88,8 +94,13 @@ class MainWindow : public ProcedureWindow {
     AddButton(kMainExit, kResponseCancelled);
     (void)OpenData();
     (void)browse_.Init(kMainList, list_queue_, kViewPositionField, view_, DataRelations, *this);
+    actions_.Prepare();
+    actions_.SetRestorer([](const std::vector<std::uint8_t>& record) {
+      DataDeclaration().record = record;
+      return DataFile.Insert() == kLevelBenign;
+    });
     SetWindow(Runtime().OpenWindow(kMainModule, kMainWindowName,
-                                   WindowBindings().BindList(kMainList, &list_queue_)));
+                                   WindowBindings().BindList(kMainList, &shown_rows_)));
     if (Window() == 0) return kLevelFatal;
     OPENED = 1;
     // Hidden until ShapeWindow has cut it to its outline.
@@ -106,7 +117,18 @@ class MainWindow : public ProcedureWindow {
     browse_target_.BROWSE = &browse_;
     toolbar_.RegisterTarget(browse_target_, kMainList);
     RegisterAlerts();
+    actions_.Install(Window());
     return kLevelBenign;
+  }
+
+  Level Kill() override {
+    actions_.Close();
+    return ProcedureWindow::Kill();
+  }
+
+  Level OnEvent() override {
+    if (actions_.TakeEvent(CurrentEvent())) return kLevelBenign;
+    return ProcedureWindow::OnEvent();
   }
 
   // ShapeWindow.
@@ -141,17 +163,25 @@ class MainWindow : public ProcedureWindow {
   }
 
   std::uint8_t CallProcedure(std::uint16_t, std::uint8_t request) override {
+    // The browse list has read the record to delete into the buffer: kept for Undo delete.
+    std::vector<std::uint8_t> before = DataDeclaration().record;
     CallRequest = request;
     (void)UpdateData();
+    if (request == kRequestDelete && CallResponse == kResponseCompleted) {
+      actions_.RememberDeleted(std::move(before));
+    }
     return CallResponse;
   }
 
  private:
   Queue list_queue_;
+  QueueRows queue_rows_{&list_queue_};
+  MaskedListRows shown_rows_{queue_rows_};  // what the list shows: passwords masked
   ViewDesc view_;
   BrowseManager browse_;
   ToolbarManager toolbar_;
   BrowseToolbarTarget browse_target_;
+  ListActions actions_;
 };
 
 }  // namespace

@@ -90,6 +90,7 @@ TEST_F(MainWindowTest, TheLeftButtonOnTheSurfaceStartsADrag) {
 }
 
 TEST_F(MainWindowTest, TheListShowsTheFileInRecordOrderWithColumnsInTheirOrder) {
+  AppSettings.WriteValue("Passwords", "Show", "1");  // masking has tests of its own
   Store({"zeta", "1", "u1", "p1", "http://z.example", "yes"});
   Store({"Alpha", "2", "u2", "p2", "http://a.example", "no"});
   runtime_.QueuePress(kMainExit);

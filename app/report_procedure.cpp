@@ -1,11 +1,13 @@
 #include "app/report_procedure.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "app/data_dictionary.h"
 #include "app/data_fields.h"
 #include "app/globals.h"
+#include "app/preferences.h"
 #include "app/procedure_window.h"
 #include "app/report_output.h"
 #include "app/window_definitions.h"
@@ -41,6 +43,21 @@ class DataReportProcess : public ProcessManager {
   ReportObject& report_;
 };
 
+// The report as defined, or without the Password column (heading and values) when the user
+// chose to leave passwords out of printouts.
+ReportDefinition ReportToPrint() {
+  ReportDefinition report = *ProgramDefinitions().FindReport(kReportModule, kReportName);
+  if (!LeaveOutPasswordsWhenPrinting()) return report;
+  const ValueRef* password = DataFieldRef(kDatPassword);
+  for (BandDefinition& band : report.bands) {
+    std::erase_if(band.controls, [&](const ControlDefinition& control) {
+      return (band.kind == BandKind::kHeader && control.text == kReportPasswordHeading) ||
+             (password != nullptr && control.use == password);
+    });
+  }
+  return report;
+}
+
 ViewDesc ReportView() {
   ViewDesc view;
   view.label = "PrintDAT:KeyCompany:View";
@@ -52,7 +69,7 @@ class ReportWindow : public ReportManager {
  public:
   explicit ReportWindow(WindowRuntime& runtime)
       : ReportManager(runtime),
-        definition_(*ProgramDefinitions().FindReport(kReportModule, kReportName)),
+        definition_(ReportToPrint()),
         report_(definition_),
         process_(report_),
         view_(ReportView()),
@@ -124,7 +141,7 @@ class ReportWindow : public ReportManager {
     (void)Runtime().ShowMessageBox(box);
   }
 
-  const ReportDefinition& definition_;
+  const ReportDefinition definition_;
   ReportObject report_;
   DataReportProcess process_;
   ViewDesc view_;

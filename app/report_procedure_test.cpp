@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/report_output.h"
+#include "app/globals.h"
 #include "app/testing_app_fixture.h"
 #include "runtime/clock.h"
 
@@ -74,6 +75,18 @@ class ReportProcedureTest : public testing::AppTest {
     return companies;
   }
 
+  // Whether any printed page shows `text`.
+  bool Printed(const std::string& text) const {
+    for (const Page& page : printed_) {
+      for (const PlacedDrawing& placed : page.drawings) {
+        for (const DrawCommand& command : placed.drawing.commands()) {
+          if (command.text.find(text) != std::string::npos) return true;
+        }
+      }
+    }
+    return false;
+  }
+
   FixedClock clock_{LocalDateTime{2026, 12, 13, 9, 0, 0, 0}};
   ScopedClock scoped_clock_{clock_};
   std::vector<Page> printed_;
@@ -97,6 +110,24 @@ TEST_F(ReportProcedureTest, CancelInTheMiddleOfARunPrintsNothingMore) {
   EXPECT_LT(companies.size(), static_cast<std::size_t>(kRecords)) << "the run did not go on";
   for (std::size_t i = 0; i < companies.size(); ++i) {
     EXPECT_EQ(companies[i], std::to_string(1001 + i));
+  }
+}
+
+TEST_F(ReportProcedureTest, PasswordsArePrintedUnlessTheUserLeavesThemOut) {
+  Store({"zz secret holder", "1", "someone", "S3cretWord"});
+  struct Case {
+    const char* setting;  // [Print] LeaveOutPasswords; nullptr: not set
+    bool printed;
+  };
+  const Case cases[] = {{nullptr, true}, {"0", true}, {"1", false}, {"yes", true}};
+  for (const Case& each : cases) {
+    if (each.setting != nullptr) AppSettings.WriteValue("Print", "LeaveOutPasswords", each.setting);
+    printed_.clear();
+    runtime_.QueueTimersUntilClosed(1000);
+    EXPECT_EQ(PrintDatKeyCompany(), kResponseCompleted);
+    EXPECT_TRUE(Printed("zz secret holder")) << "the records are printed either way";
+    EXPECT_EQ(Printed("S3cretWord"), each.printed) << (each.setting ? each.setting : "unset");
+    EXPECT_EQ(Printed("Password"), each.printed) << "the column's heading goes with it";
   }
 }
 

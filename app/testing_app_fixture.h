@@ -30,16 +30,27 @@ class AppTest : public ::testing::Test {
     SetProgramRuntime(&runtime_);
     RegisterApplicationDefinitions(ProgramDefinitions());
     AppErrors.Init(&runtime_);
+    AppSettings.Init("ordilan.INI");
     DataRelationsRef = &DataRelations;
     DataRelations.Init();
     ASSERT_EQ(DataRelations.Open(), kLevelBenign);
   }
   void TearDown() override {
+    if (ProgramRuntime() != &runtime_) UseRuntime(runtime_);
     (void)DataRelations.Close();
     DataRelations.Kill();
+    AppSettings.Kill();
     AppErrors.Kill();
     SetProgramRuntime(nullptr);
     std::filesystem::current_path(previous_);
+  }
+
+  // Runs the procedures on `runtime` (a test's own subclass) instead of runtime_.
+  void UseRuntime(ScriptedRuntime& runtime) {
+    runtime.SetFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
+    SetProgramRuntime(&runtime);
+    AppErrors.Kill();
+    AppErrors.Init(&runtime);
   }
 
   // Adds a record outside any form.

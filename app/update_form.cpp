@@ -6,10 +6,12 @@
 #include "app/data_dictionary.h"
 #include "app/data_fields.h"
 #include "app/globals.h"
+#include "app/preferences.h"
 #include "app/procedure_window.h"
 #include "app/window_definitions.h"
 #include "framework/window/toolbar_manager.h"
 #include "framework/window/window_resizer.h"
+#include "ui/key_codes.h"
 
 namespace ordilan {
 namespace {
@@ -17,6 +19,9 @@ namespace {
 constexpr const char* kProcedureName = "Updatedata";
 constexpr std::size_t kTitleLength = 40;  // the procedure's title variable holds 40 characters
 constexpr std::uint8_t kResizeStrategy = 2;
+// Shows or masks the password where the focus is, without moving it (a window-wide alert key).
+constexpr int kRevealPasswordKey = kCtrlKey | 'H';
+constexpr int kRevealPasswordSlot = 1;
 
 // The history record is cleared once per process, on the form's first call.
 bool history_cleared = false;
@@ -67,7 +72,19 @@ class UpdateFormWindow : public ProcedureWindow {
     AddResizer(*resizer_);
     AddToolbarTarget(form_target_);
     RegisterAlerts();
+    Runtime().SetAlertKey(Window(), 0, kRevealPasswordSlot, kRevealPasswordKey);
+    password_shown_ = ShowPasswordsSetting();
+    Runtime().SetPasswordShown(Window(), kFormPasswordEntry, password_shown_);
     return kLevelBenign;
+  }
+
+  Level OnEvent() override {
+    if (CurrentEvent().code == kEventAlertKey && Runtime().KeyCode() == kRevealPasswordKey) {
+      password_shown_ = !password_shown_;
+      Runtime().SetPasswordShown(Window(), kFormPasswordEntry, password_shown_);
+      return kLevelBenign;
+    }
+    return ProcedureWindow::OnEvent();
   }
 
   void EventLoop() override {
@@ -85,6 +102,7 @@ class UpdateFormWindow : public ProcedureWindow {
   FormToolbarTarget form_target_;
   std::unique_ptr<WindowResizer> resizer_;
   std::string title_;
+  bool password_shown_ = false;
 };
 
 }  // namespace

@@ -197,5 +197,44 @@ TEST_F(UpdateFormTest, ARecordChangedByAnotherProcessGivesMessage7AndShowsTheirV
   EXPECT_EQ(Stored(), std::vector<std::string>{"Acme|2%||||"});
 }
 
+// Notes what the password entry shows and where the focus is whenever a key reaches the form.
+class PasswordWatchingRuntime : public ScriptedRuntime {
+ public:
+  struct Seen {
+    std::string shown;
+    int focus = 0;
+  };
+  Event Accept(WindowId window) override {
+    // The form handles a key between the Accept that returned it and the next one.
+    if (pending_ != 0) {
+      seen_.push_back({ShownText(pending_, kFormPasswordEntry), FocusedControl(pending_)});
+      pending_ = 0;
+    }
+    const Event event = ScriptedRuntime::Accept(window);
+    if (event.code == kEventAlertKey) pending_ = window;
+    return event;
+  }
+  std::vector<Seen> seen_;
+
+ private:
+  WindowId pending_ = 0;
+};
+
+TEST_F(UpdateFormTest, ThePasswordIsMaskedAndCtrlHRevealsItWithoutMovingTheFocus) {
+  PasswordWatchingRuntime ui;
+  UseRuntime(ui);
+  ui.QueueTypeWithoutAccepting(kFormPasswordEntry, "s3cret");
+  ui.QueueKey(kFormPasswordEntry, kCtrlKey | 'H');
+  ui.QueueKey(kFormPasswordEntry, kCtrlKey | 'H');
+  ui.QueuePress(kFormCancel);
+  ui.QueueAnswer(kButtonNo);  // do not save
+  EXPECT_EQ(Run(kRequestInsert), kResponseCancelled);
+  ASSERT_EQ(ui.seen_.size(), 2u);
+  EXPECT_EQ(ui.seen_[0].shown, "s3cret");
+  EXPECT_EQ(ui.seen_[0].focus, kFormPasswordEntry);
+  EXPECT_EQ(ui.seen_[1].shown, "******");
+  EXPECT_EQ(ui.seen_[1].focus, kFormPasswordEntry);
+}
+
 }  // namespace
 }  // namespace ordilan

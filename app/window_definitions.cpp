@@ -138,8 +138,10 @@ WindowDefinition UpdateFormDefinition() {
         Control(row.prompt, ControlType::kPrompt, row.text, row.prompt_place);
     prompt.flags |= kControlTransparent;
     window.controls.push_back(OnGeneralTab(std::move(prompt)));
-    window.controls.push_back(
-        OnGeneralTab(Bound(row.prompt + 1, ControlType::kEntry, row.picture, row.entry_place)));
+    ControlDefinition entry = Bound(row.prompt + 1, ControlType::kEntry, row.picture, row.entry_place);
+    // The password is masked as it is typed; the form's reveal key shows it.
+    if (row.prompt + 1 == kFormPasswordEntry) entry.flags |= kControlPassword;
+    window.controls.push_back(OnGeneralTab(std::move(entry)));
   }
   ControlDefinition ok = Control(kFormOk, ControlType::kButton, "OK", {177, 26, 32, 31});
   ok.flags |= kControlDefault;
@@ -185,7 +187,7 @@ ReportDefinition DataReportDefinition() {
       ReportText("Company", {63, 333, 1400, 170}),
       ReportText("Rates", {1550, 310, 1400, 170}),
       ReportText("Userid", {3050, 310, 1400, 170}),
-      ReportText("Password", {3031, 510, 1400, 170}),
+      ReportText(kReportPasswordHeading, {3031, 510, 1400, 170}),
       ReportText("Check Received", {73, 521, 1400, 170}),
       ReportText("Ref URL", {4521, 427, 1400, 170}),
   };

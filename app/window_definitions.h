@@ -15,6 +15,7 @@ inline constexpr const char* kFormWindowName = "P1$QUICKWINDOW";
 inline constexpr const char* kReportModule = "ordilan$ordil003";
 inline constexpr const char* kProgressWindowName = "P1$PROGRESSWINDOW";
 inline constexpr const char* kReportName = "P1$REPORT";
+inline constexpr const char* kReportPasswordHeading = "Password";
 
 // The title the main window's frame carries (its surface draws its own).
 inline constexpr const char* kMainWindowTitle = "Quessel organizer";

@@ -389,7 +389,12 @@ void ScriptedRuntime::SetText(WindowId window, int control, std::string_view tex
 std::string ScriptedRuntime::ShownText(WindowId window, int control) const {
   const Control* found = Find(window, control);
   if (!found) return {};
-  if (found->editor) return found->editor->Text();
+  if (found->editor) {
+    if (found->definition.Has(kControlPassword) && !found->password_shown) {
+      return std::string(found->editor->Text().size(), '*');
+    }
+    return found->editor->Text();
+  }
   switch (found->definition.type) {
     case ControlType::kString:
       return found->use ? TrimBlanks(FormatValue(*found->use, found->picture)) : std::string();
@@ -407,6 +412,25 @@ std::string ScriptedRuntime::ShownText(WindowId window, int control) const {
     default:
       return found->text;
   }
+}
+
+void ScriptedRuntime::SetClipboardText(std::string_view text, bool secret) {
+  clipboard_ = std::string(text);
+  clipboard_writes_.push_back({clipboard_, secret});
+}
+
+bool ScriptedRuntime::OpenUrl(std::string_view url) {
+  urls_opened_.emplace_back(url);
+  return true;
+}
+
+void ScriptedRuntime::SetPasswordShown(WindowId window, int control, bool shown) {
+  if (Control* found = Find(window, control)) found->password_shown = shown;
+}
+
+bool ScriptedRuntime::PasswordShown(WindowId window, int control) const {
+  const Control* found = Find(window, control);
+  return found != nullptr && found->password_shown;
 }
 
 std::string ScriptedRuntime::Tip(WindowId window, int control) const {

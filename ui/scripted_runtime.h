@@ -195,6 +195,25 @@ class ScriptedRuntime : public WindowRuntime {
   int ShowMessageBox(const MessageBoxRequest& request) override;
   int PopupMenu(WindowId window, std::string_view menu_text) override;
   void Halt(int exit_code, std::string_view message) override;
+  // The clipboard is the runtime's own; OpenUrl records the URL and answers true.
+  std::string ClipboardText() const override { return clipboard_; }
+  void SetClipboardText(std::string_view text, bool secret) override;
+  void ClearClipboard() override { SetClipboardText("", false); }
+  bool OpenUrl(std::string_view url) override;
+  void SetPasswordShown(WindowId window, int control, bool shown) override;
+
+  // What the clipboard was given, in order (an empty text for each clearing), and whether it
+  // was marked secret.
+  struct ClipboardWrite {
+    std::string text;
+    bool secret = false;
+  };
+  const std::vector<ClipboardWrite>& ClipboardWrites() const { return clipboard_writes_; }
+  // A change of the clipboard by another program.
+  void SetClipboardFromOutside(std::string text) { clipboard_ = std::move(text); }
+  const std::vector<std::string>& UrlsOpened() const { return urls_opened_; }
+  // A password entry shows its text as one "*" per character until SetPasswordShown.
+  bool PasswordShown(WindowId window, int control) const;
 
  private:
   struct Control;
@@ -274,6 +293,9 @@ class ScriptedRuntime : public WindowRuntime {
   int next_handler_ = 1;
   CursorKind cursor_ = CursorKind::kArrow;
   bool stopped_ = false;
+  std::string clipboard_;
+  std::vector<ClipboardWrite> clipboard_writes_;
+  std::vector<std::string> urls_opened_;
 };
 
 }  // namespace ordilan

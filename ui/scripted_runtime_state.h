@@ -26,6 +26,7 @@ struct ScriptedRuntime::Control {
   // Entries: the editor holds what the entry shows; `typing` while it differs from the variable.
   std::unique_ptr<EntryEditor> editor;
   bool typing = false;
+  bool password_shown = false;
   CompiledPicture picture;  // strings and entries
   // Lists.
   ListColumns columns;

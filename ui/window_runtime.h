@@ -267,6 +267,21 @@ class WindowRuntime {
   // Returns the cursor it replaces, which the caller gives back to restore it.
   virtual CursorKind SetCursor(CursorKind cursor) = 0;
 
+  // ---- Desktop services ---------------------------------------------------------------------
+  // The clipboard's text in the system's Windows-1252; empty when it holds no text (or text with
+  // no such form).
+  virtual std::string ClipboardText() const = 0;
+  // Puts `text` on the clipboard. `secret` asks clipboard managers and histories not to keep it,
+  // where the desktop has a way to say so.
+  virtual void SetClipboardText(std::string_view text, bool secret) = 0;
+  virtual void ClearClipboard() = 0;
+  // Hands `url` to the desktop's web browser; false when nothing could take it. The caller checks
+  // the scheme: this opens whatever it is given.
+  virtual bool OpenUrl(std::string_view url) = 0;
+  // An entry marked kControlPassword: whether its characters show. Neither the focus nor the text
+  // typed so far changes.
+  virtual void SetPasswordShown(WindowId window, int control, bool shown) = 0;
+
   // ---- Message boxes, popup menus, program stop ---------------------------------------------
   // Shows the box (owned by the top window, if any) and returns the flag of the button pressed;
   // closing the box answers Cancel when it has one, else its default button.

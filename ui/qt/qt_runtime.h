@@ -111,6 +111,13 @@ class QtRuntime : public WindowRuntime {
   int PopupMenu(WindowId window, std::string_view menu_text) override;
   void Halt(int exit_code, std::string_view message) override;
 
+  // Desktop services (desktop_services.cpp).
+  std::string ClipboardText() const override;
+  void SetClipboardText(std::string_view text, bool secret) override;
+  void ClearClipboard() override;
+  bool OpenUrl(std::string_view url) override;
+  void SetPasswordShown(WindowId window, int control, bool shown) override;
+
  private:
   QtWindow* Find(WindowId window) const;
   // The newest window still open: the owner of boxes and the opener of new windows.

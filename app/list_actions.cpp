@@ -1,0 +1,201 @@
+#include "app/list_actions.h"
+
+#include <string>
+
+#include "app/preferences.h"
+#include "app/referral_url.h"
+#include "ui/key_codes.h"
+
+namespace ordilan {
+
+namespace {
+
+// The events the popup items post to the window.
+enum Action : int {
+  kShowPasswords = kEventUser + 32,
+  kCopyUserId,
+  kCopyPassword,
+  kCopyUrl,
+  kOpenUrl,
+  kUndoDelete,
+};
+
+struct ActionEntry {
+  int action;
+  const char* text;
+  int key;
+};
+constexpr ActionEntry kActions[] = {
+    {kShowPasswords, "Show pass&words", kCtrlKey | 'H'},
+    {kCopyUserId, "Copy user &id", kCtrlKey | 'B'},
+    {kCopyPassword, "Copy pass&word", kCtrlKey | 'C'},
+    {kCopyUrl, "Copy &URL", kCtrlKey | kShiftKey | 'U'},
+    {kOpenUrl, "&Open URL", kCtrlKey | 'U'},
+    {kUndoDelete, "U&ndo delete", kCtrlKey | 'Z'},
+};
+
+// Window-wide alert-key slots of these actions; the browse list's are the list's own.
+constexpr int kFirstKeySlot = 1;
+// How often the main window looks whether the clipboard is due for clearing: every second.
+constexpr int kClipboardTickHundredths = 100;
+constexpr const char* kCaption = "Quessel organizer";
+
+}  // namespace
+
+void ListActions::Prepare() {
+  show_passwords_ = ShowPasswordsSetting();
+  rows_.SetMasked(static_cast<int>(fields_.password), !show_passwords_);
+}
+
+void ListActions::Install(WindowId window) {
+  window_ = window;
+  if (browse_.POPUP != nullptr) {
+    browse_.POPUP->AddItem("-");
+    show_item_.clear();
+    for (const ActionEntry& entry : kActions) {
+      const std::string name = browse_.POPUP->AddEventItem(entry.text, entry.action, 0);
+      if (entry.action == kShowPasswords) show_item_ = name;
+      if (entry.action == kUndoDelete) undo_item_ = name;
+    }
+  }
+  if (browse_.POPUP != nullptr) browse_.POPUP->SetItemCheck(show_item_, show_passwords_);
+  EnableUndo();
+  int slot = kFirstKeySlot;
+  for (const ActionEntry& entry : kActions) runtime_.SetAlertKey(window, 0, slot++, entry.key);
+}
+
+bool ListActions::TakeEvent(const Event& event) {
+  if (event.code == kEventTimer) {
+    if (!clipboard_.Tick()) runtime_.SetTimer(window_, 0);
+    return false;
+  }
+  if (event.code == kEventAlertKey) {
+    for (const ActionEntry& entry : kActions) {
+      if (entry.key == runtime_.KeyCode()) {
+        Carry(entry.action);
+        return true;
+      }
+    }
+    return false;
+  }
+  if (event.control != 0) return false;
+  for (const ActionEntry& entry : kActions) {
+    if (entry.action == event.code) {
+      Carry(entry.action);
+      return true;
+    }
+  }
+  return false;
+}
+
+void ListActions::Carry(int action) {
+  switch (action) {
+    case kShowPasswords:
+      ShowPasswords(!show_passwords_);
+      break;
+    case kCopyUserId:
+      Copy(fields_.user_id, false);
+      break;
+    case kCopyPassword:
+      Copy(fields_.password, true);
+      break;
+    case kCopyUrl:
+      Copy(fields_.url, false);
+      break;
+    case kOpenUrl:
+      OpenUrl();
+      break;
+    case kUndoDelete:
+      UndoDelete();
+      break;
+    default:
+      break;
+  }
+}
+
+void ListActions::ShowPasswords(bool show) {
+  show_passwords_ = show;
+  rows_.SetMasked(static_cast<int>(fields_.password), !show);
+  SaveShowPasswordsSetting(show);
+  if (browse_.POPUP != nullptr) browse_.POPUP->SetItemCheck(show_item_, show);
+  runtime_.Display(window_, browse_.LISTCONTROL);
+}
+
+std::string ListActions::RowValue(std::size_t field) const {
+  const int row = browse_.CURRENTCHOICE;
+  if (row < 1 || row > browse_.Rows() || field == 0) return {};
+  const auto value = browse_.LISTQUEUE->Field(static_cast<std::size_t>(row), field - 1);
+  if (value == nullptr) return {};
+  std::string text = value->GetText();
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+void ListActions::Copy(std::size_t field, bool secret) {
+  const std::string text = RowValue(field);
+  if (text.empty()) {
+    runtime_.Beep();  // no row, or nothing in this column: the clipboard keeps what it has
+    return;
+  }
+  clipboard_.Put(text, secret, ClipboardClearSeconds());
+  runtime_.SetTimer(window_, kClipboardTickHundredths);
+}
+
+void ListActions::OpenUrl() {
+  if (browse_.CURRENTCHOICE < 1 || browse_.CURRENTCHOICE > browse_.Rows()) {
+    runtime_.Beep();
+    return;
+  }
+  const UrlCheck check = CheckReferralUrl(RowValue(fields_.url));
+  switch (check.verdict) {
+    case UrlCheck::Verdict::kRefuse:
+      Tell(check.reason);
+      return;
+    case UrlCheck::Verdict::kAskHttps: {
+      MessageBoxRequest box;
+      box.caption = kCaption;
+      box.text = "The referral URL has no scheme. Open it as " + check.url + " ?";
+      box.icon = MessageIcon::kQuestion;
+      box.buttons = kButtonYes | kButtonNo;
+      box.default_button = kButtonNo;
+      if (runtime_.ShowMessageBox(box) != kButtonYes) return;
+      break;
+    }
+    case UrlCheck::Verdict::kOpen:
+      break;
+  }
+  if (!runtime_.OpenUrl(check.url)) Tell("No web browser could open the referral URL.");
+}
+
+void ListActions::RememberDeleted(std::vector<std::uint8_t> record) {
+  deleted_.push_back(std::move(record));
+  EnableUndo();
+}
+
+void ListActions::EnableUndo() {
+  if (browse_.POPUP != nullptr) browse_.POPUP->SetItemEnabled(undo_item_, !deleted_.empty());
+}
+
+void ListActions::UndoDelete() {
+  if (deleted_.empty() || !restore_) {
+    runtime_.Beep();
+    return;
+  }
+  // Kept until the write succeeds: a refused write (a duplicate key since) loses nothing.
+  if (!restore_(deleted_.back())) return;
+  deleted_.pop_back();
+  EnableUndo();
+  browse_.ReloadFromFile();
+  browse_.RefreshControls();
+  runtime_.SelectControl(window_, browse_.LISTCONTROL);
+}
+
+void ListActions::Tell(const std::string& text) {
+  MessageBoxRequest box;
+  box.caption = kCaption;
+  box.text = text;
+  box.icon = MessageIcon::kExclamation;
+  (void)runtime_.ShowMessageBox(box);
+}
+
+}  // namespace ordilan
