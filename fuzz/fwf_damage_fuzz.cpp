@@ -1,8 +1,8 @@
 // Damages a small sound FWF file and runs the fwf tool's commands on it: check, dump in record
 // and key order, export, build, then check and export again. No command may crash, loop or grow
 // without bound (the output is capped; run with -timeout and -rss_limit_mb to catch loops and
-// memory), and the commands must agree: a file that check passes exports and dumps without error,
-// and a build that exits 0 leaves a file that check passes.
+// memory), and the commands must agree: a file that check passes dumps without error in record
+// and key order, and a build that exits 0 leaves a file that check passes and that dumps.
 //
 // The input is a list of edits, 4 bytes each: a 3-byte offset into the file (modulo its size) and
 // a byte XORed into it. A left-over byte, if any, cuts the file to that many 256ths of its size.
@@ -87,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Fixture& fixture = TheFixture();
   std::string damaged = fixture.sound;
   for (std::size_t i = 0; i + 4 <= size; i += 4) {
-    const std::size_t offset = (data[i] | (data[i + 1] << 8) | (data[i + 2] << 16)) % damaged.size();
+    const std::size_t offset =
+        (data[i] | (data[i + 1] << 8) | (data[i + 2] << 16)) % damaged.size();
     damaged[offset] = static_cast<char>(damaged[offset] ^ data[i + 3]);
   }
   if (size % 4 != 0) damaged.resize(damaged.size() * data[size - 1] / 256);
@@ -98,11 +99,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int checked = fwf_tool::Check(fixture.file, out);
   const int dumped = fwf_tool::Dump(fixture.file, "UNNAMED", 0, out, out);
   const int dumped_by_key = fwf_tool::Dump(fixture.file, "UNNAMED", 3, out, out);
-  const int exported = fwf_tool::Export(fixture.file, out, out);
-  if (checked == 0 && (dumped != 0 || dumped_by_key != 0 || exported != 0)) std::abort();
+  // Export declares the application's table: a damaged definition it refuses (47) may still be
+  // a sound one, so only the dumps, which take the stored definition, must follow check.
+  fwf_tool::Export(fixture.file, out, out);
+  if (checked == 0 && (dumped != 0 || dumped_by_key != 0)) std::abort();
   if (fwf_tool::Build(fixture.file, false, out) == 0) {
     if (fwf_tool::Check(fixture.file, out) != 0) std::abort();
-    if (fwf_tool::Export(fixture.file, out, out) != 0) std::abort();
+    if (fwf_tool::Dump(fixture.file, "UNNAMED", 0, out, out) != 0) std::abort();
   }
   unlink(fixture.path.c_str());
   return 0;

@@ -21,19 +21,32 @@ TEST(RegexAutomatonTest, MatchesExtendedExpressions) {
     const char* text;
     bool match;
   } cases[] = {
-      {"abc", "xxabcxx", true},         {"^abc", "xabc", false},
-      {"^abc$", "abc", true},           {"a|b|c", "zzc", true},
-      {"(ab)+c", "ababc", true},        {"(ab)+c", "ac", false},
-      {"colou?r", "color", true},       {"a.c", "a\nc", true},
-      {"[a-c]+[0-9]+$", "xcab12", true}, {"[^a-z]", "abc", false},
-      {"[]x]", "]", true},              {"[a-]", "-", true},
-      {"[[:digit:]]{", "", false},      {"[[:upper:]][[:lower:]]", "xAb", true},
-      {"\\.", "a.b", true},             {"\\.", "ab", false},
-      {"\\bcat\\b", "a cat.", true},    {"\\bcat\\b", "concat", false},
-      {"\\<do", "undo", false},         {"do\\>", "undo it", true},
-      {"\\w+\\s\\w+", "ab  cd", false}, {"\\w+\\s+\\w+", "ab  cd", true},
-      {"a)", "xa)", true},              {"(a*)*b", "aaab", true},
-      {"(|a)b", "b", true},             {"x*", "", true},
+      {"abc", "xxabcxx", true},
+      {"^abc", "xabc", false},
+      {"^abc$", "abc", true},
+      {"a|b|c", "zzc", true},
+      {"(ab)+c", "ababc", true},
+      {"(ab)+c", "ac", false},
+      {"colou?r", "color", true},
+      {"a.c", "a\nc", true},
+      {"[a-c]+[0-9]+$", "xcab12", true},
+      {"[^a-z]", "abc", false},
+      {"[]x]", "]", true},
+      {"[a-]", "-", true},
+      {"[[:digit:]]{", "", false},
+      {"[[:upper:]][[:lower:]]", "xAb", true},
+      {"\\.", "a.b", true},
+      {"\\.", "ab", false},
+      {"\\bcat\\b", "a cat.", true},
+      {"\\bcat\\b", "concat", false},
+      {"\\<do", "undo", false},
+      {"do\\>", "undo it", true},
+      {"\\w+\\s\\w+", "ab  cd", false},
+      {"\\w+\\s+\\w+", "ab  cd", true},
+      {"a)", "xa)", true},
+      {"(a*)*b", "aaab", true},
+      {"(|a)b", "b", true},
+      {"x*", "", true},
       {"a+c", "aaaa", false},
   };
   for (const auto& c : cases) {
@@ -61,8 +74,8 @@ TEST(RegexAutomatonTest, RefusesMalformedPatterns) {
 // backtracking matcher: the answers must agree wherever both take the pattern.
 TEST(RegexAutomatonTest, AgreesWithTheCLibraryOnRandomPatterns) {
   std::mt19937 random(20261213);
-  const std::vector<std::string> pieces = {"a", "b", "c", ".", "[ab]", "[^a]", "(", ")", "|",
-                                           "*", "+", "?", "^", "$", "(a|b)", "\\b"};
+  const std::vector<std::string> pieces = {"a", "b", "c", ".", "[ab]", "[^a]", "(",     ")",
+                                           "|", "*", "+", "?", "^",    "$",    "(a|b)", "\\b"};
   int compared = 0;
   for (int round = 0; round < 4000; ++round) {
     std::string pattern;

@@ -200,6 +200,9 @@ Level FileManager::OpenFile(bool report, bool force) {
 Level FileManager::PhysicalOpen(bool report) {
   ERRORS->SetFileName(FileName());
   FILE->name = FileName();
+  // Every wait for another process's lock is bounded, not only the retry after a refusal: a
+  // process stopped while it holds the file would otherwise hold this program without a word.
+  Send(*FILE, "Recover=" + std::to_string(LOCKRECOVER));
   for (int attempt = 0; attempt < 2; ++attempt) {
     ordilan::Open(*FILE, OPENMODE);
     if (ErrorCode() == kErrAccessDenied) {

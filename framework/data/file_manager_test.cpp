@@ -17,6 +17,9 @@ TEST_F(FileManagerTest, MissingFileIsCreatedAndOpenedInOneCall) {
   EXPECT_EQ(driver_.disk.count("parent.tab"), 1u);
   EXPECT_EQ(parent_.ThreadInfo().USED, 1);
   EXPECT_TRUE(runtime_.MessageBoxesShown().empty());
+  // The lock wait is bounded from the first open on, not only after a refusal.
+  ASSERT_FALSE(driver_.sent.empty());
+  EXPECT_EQ(driver_.sent.front(), "Recover=10");
   parent_.Close();
 }
 

@@ -49,8 +49,8 @@ class DamageTest : public ::testing::Test {
     ASSERT_TRUE(PageStore::Open(os::DefaultFileSystem(), path_, options, &store).ok());
     for (int i = 0; i < count; ++i) {
       const std::string record = Key(i) + std::string(120, 'd');
-      ASSERT_TRUE(store->Put(record, static_cast<std::uint16_t>(Key(i).size()), PutMode::kInsert)
-                      .ok());
+      ASSERT_TRUE(
+          store->Put(record, static_cast<std::uint16_t>(Key(i).size()), PutMode::kInsert).ok());
     }
     ASSERT_TRUE(store->Commit().ok());
   }
@@ -162,8 +162,8 @@ TEST_F(DriverDamageTest, ATableMissingItsDefinitionOrCharacterTablesIsDamage) {
     {
       std::unique_ptr<PageStore> store;
       ASSERT_TRUE(PageStore::Open(os::DefaultFileSystem(), name + ".FWF", {}, &store).ok());
-      const std::string header = kind == kKindCharTables ? CharTablesHeader(1)
-                                                         : DefinitionHeader(1, 0);
+      const std::string header =
+          kind == kKindCharTables ? CharTablesHeader(1) : DefinitionHeader(1, 0);
       ASSERT_TRUE(store->Erase(header).ok());
       ASSERT_TRUE(store->Commit().ok());
     }
@@ -171,8 +171,8 @@ TEST_F(DriverDamageTest, ATableMissingItsDefinitionOrCharacterTablesIsDamage) {
     file->attributes |= kFileCreate;  // must not be taken for a missing table and made anew
     Open(*file, kReadWrite | kDenyNone);
     EXPECT_EQ(ErrorCode(), 90) << int{kind};
-    EXPECT_EQ(corruption_.last(), kind == kKindCharTables ? kCheckCharTables
-                                                          : kCheckDefinitionStream);
+    EXPECT_EQ(corruption_.last(),
+              kind == kKindCharTables ? kCheckCharTables : kCheckDefinitionStream);
   }
 }
 

@@ -339,9 +339,9 @@ std::int32_t FwfDriver::Serve(OpCode op, FileDesc& file, DriverArgs args, int* e
   TableRecords records(*state, file);
   // A transaction that has changed too many pages to keep them in memory takes no more.
   const Status room = writes ? state->store->HasRoomForChanges() : Status::Ok();
-  const std::int32_t result =
-      room.ok() ? PerformOperation(fs_, op, file, *state, records, args, error)
-                : (*error = TableRecords::ErrorOf(room), 0);
+  const std::int32_t result = room.ok()
+                                  ? PerformOperation(fs_, op, file, *state, records, args, error)
+                                  : (*error = TableRecords::ErrorOf(room), 0);
   if (writes && state->in_transaction && *error == 0 && (op == Op::kPack || op == Op::kBuildFile)) {
     state->truncate_at_commit = true;  // cut to the data end once the COMMIT has written
   }

@@ -303,8 +303,8 @@ int TableRecords::Add() {
   if (int error = ErrorOf(state_.store->IssueNumber(&record))) return error;
   // A number already in use means the header's counter went back: adding would overwrite.
   std::string existing;
-  Status found = state_.store->Get(DataHeader(state_.table.number, record), &existing,
-                                   &state_.data_finger);
+  Status found =
+      state_.store->Get(DataHeader(state_.table.number, record), &existing, &state_.data_finger);
   if (found.ok()) {
     return ErrorOf(ReportCorruption(kCheckIssuedNumber, state_.store->name()));
   }

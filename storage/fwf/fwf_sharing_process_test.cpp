@@ -55,8 +55,7 @@ class SharingProcessTest : public ::testing::Test {
 
 TEST_F(SharingProcessTest, ReadersOpeningBesideABatchedWriterSeeCommittedStatesOnly) {
   int damage = 0;
-  CorruptionHandler previous =
-      SetCorruptionHandler([&](int, std::string_view) { ++damage; });
+  CorruptionHandler previous = SetCorruptionHandler([&](int, std::string_view) { ++damage; });
   Child writer([&](Child& self) {
     auto file = People();
     Open(*file, kReadWrite | kDenyNone);

@@ -411,8 +411,8 @@ Status PageStore::Seek(std::string_view header, SeekMode mode, std::string* reco
   // Every walk steps with Seek, so a result on the wrong side of the sought header (a page
   // reached twice, a child out of place) is caught here, before a walk can go round in circles.
   const std::string_view found = leaf->Header(index);
-  const bool in_order = mode == SeekMode::kAtOrAfter ? found >= header
-                        : mode == SeekMode::kAfter   ? found > header
+  const bool in_order = mode == SeekMode::kAtOrAfter    ? found >= header
+                        : mode == SeekMode::kAfter      ? found > header
                         : mode == SeekMode::kAtOrBefore ? found <= header
                                                         : found < header;
   if (!in_order) {

@@ -78,10 +78,10 @@ struct StoreOptions {
   os::Sharing sharing = os::Sharing::kDenyNone;
   os::Disposition disposition = os::Disposition::kOpenExisting;
   std::string owner;  // non-empty: the file is scrambled with this owner string
-  std::size_t cache_pages = kDefaultCachePages;  // clean pages kept in memory, at most
-  std::size_t cache_bytes = kDefaultCacheBytes;  // and their decoded size, at most
+  std::size_t cache_pages = kDefaultCachePages;         // clean pages kept in memory, at most
+  std::size_t cache_bytes = kDefaultCacheBytes;         // and their decoded size, at most
   std::size_t max_dirty_pages = kDefaultMaxDirtyPages;  // see HasRoomForChanges
-  RecoveryDecision decide;                       // empty: an interrupted commit always stands
+  RecoveryDecision decide;  // empty: an interrupted commit always stands
   // The caller shares the file with other opens and reads it only under their access locks: Open
   // then neither reads nor writes the header (another process may be committing); the caller's
   // first Refresh, under its lock, reads it, recovers an interrupted commit and gives an empty
@@ -186,8 +186,9 @@ class PageStore {
 
   // --- sharing ---
   // Re-reads the header: recovers an interrupted commit, drops the cache when another process
-  // committed. kNotFwf when the header lost its magic or the file is cut inside the header. With uncommitted changes on a file another
-  // process changed, the changes are dropped and kBusy is returned.
+  // committed. kNotFwf when the header lost its magic or the file is cut inside the header. With
+  // uncommitted changes on a file another process changed, the changes are dropped and kBusy is
+  // returned.
   Status Refresh();
   os::File* file() { return file_->file(); }
   const std::string& name() const { return file_->name(); }

@@ -406,8 +406,9 @@ TEST_F(PageStoreTest, ATransactionRunsOutOfRoomBeforeItRunsOutOfMemory) {
   Status room;
   while ((room = store->HasRoomForChanges()).ok() && added < 100000) {
     const std::string header = "record " + std::to_string(1000000 + added++);
-    ASSERT_TRUE(store->Put(header + std::string(300, 'x'), static_cast<std::uint16_t>(header.size()),
-                           PutMode::kInsert)
+    ASSERT_TRUE(store
+                    ->Put(header + std::string(300, 'x'), static_cast<std::uint16_t>(header.size()),
+                          PutMode::kInsert)
                     .ok());
   }
   EXPECT_EQ(room.kind(), StatusKind::kIo);

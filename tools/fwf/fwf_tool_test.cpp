@@ -96,15 +96,17 @@ TEST_F(FwfToolTest, ReadersRunBesideABatchedImportWithoutASingleFailure) {
   WriteWholeFile(Path("big.csv"), Csv(5000, 50));
   const pid_t import = Start({"import", "data", "big.csv", "--batch", "50"}, "import");
   ASSERT_GT(import, 0);
-  const std::vector<std::vector<std::string>> readers = {
-      {"check", "data"}, {"dump", "data", "--key", "3"}, {"export", "data", "out.csv"},
-      {"info", "data"}};
+  const std::vector<std::vector<std::string>> readers = {{"check", "data"},
+                                                         {"dump", "data", "--key", "3"},
+                                                         {"export", "data", "out.csv"},
+                                                         {"info", "data"}};
   int runs = 0;
   for (bool importing = true; importing; ++runs) {
     importing = waitpid(import, nullptr, WNOHANG) == 0;
     const auto& args = readers[runs % readers.size()];
     const ToolRun run = Tool(args, "reader");
-    ASSERT_EQ(run.code, 0) << args[0] << " run " << runs << ":\n[" << run.out << "][" << run.err << "]";
+    ASSERT_EQ(run.code, 0) << args[0] << " run " << runs << ":\n[" << run.out << "][" << run.err
+                           << "]";
   }
   EXPECT_GE(runs, 2);
   const ToolRun check = Tool({"check", "data"});
@@ -212,12 +214,12 @@ TEST_F(FwfToolTest, ImportOverwritesNothingThatIsNotAnFwfFile) {
 
 TEST_F(FwfToolTest, ARejectedImportLeavesNoNewFileBehind) {
   const std::vector<std::string> inputs = {
-      "",                                                       // no header row
-      "COMPANY,NOSUCH\nx,y\n",                                  // unknown column
-      "COMPANY,RATES\n\"never closed\n",                        // damaged CSV
-      "COMPANY\n" + std::string(30, 'c') + "\n",                // longer than the field
-      "COMPANY,RATES\na,b\nc\n",                                // a short record
-      "COMPANY," + std::string(100000, ',') + "\n",             // a flood of commas
+      "",                                            // no header row
+      "COMPANY,NOSUCH\nx,y\n",                       // unknown column
+      "COMPANY,RATES\n\"never closed\n",             // damaged CSV
+      "COMPANY\n" + std::string(30, 'c') + "\n",     // longer than the field
+      "COMPANY,RATES\na,b\nc\n",                     // a short record
+      "COMPANY," + std::string(100000, ',') + "\n",  // a flood of commas
   };
   for (const std::string& input : inputs) {
     WriteWholeFile(Path("bad.csv"), input);
@@ -231,10 +233,14 @@ TEST_F(FwfToolTest, ARejectedImportLeavesNoNewFileBehind) {
 TEST_F(FwfToolTest, MalformedNumbersAndUnknownOptionsAreUsageErrors) {
   Import(3);
   const std::vector<std::vector<std::string>> cases = {
-      {"import", "data", "in.csv", "--batch", "abc"}, {"import", "data", "in.csv", "--batch", "-5"},
-      {"dump", "data", "--key", "3abc"},              {"dump", "data", "--key", "-1"},
-      {"dump", "data", "--batch", "3"},               {"check", "data", "--wait", "x"},
-      {"check"},                                      {"export", "data"},
+      {"import", "data", "in.csv", "--batch", "abc"},
+      {"import", "data", "in.csv", "--batch", "-5"},
+      {"dump", "data", "--key", "3abc"},
+      {"dump", "data", "--key", "-1"},
+      {"dump", "data", "--batch", "3"},
+      {"check", "data", "--wait", "x"},
+      {"check"},
+      {"export", "data"},
   };
   for (const auto& args : cases) {
     const ToolRun run = Tool(args);
@@ -249,7 +255,9 @@ TEST_F(FwfToolTest, MalformedNumbersAndUnknownOptionsAreUsageErrors) {
 }
 
 TEST_F(FwfToolTest, ImportTakesAByteOrderMarkAndAFinalCarriageReturn) {
-  WriteWholeFile(Path("in.csv"), "\xEF\xBB\xBF" "COMPANY,RATES\r\nAcme,5\r\nZed,6\r");
+  WriteWholeFile(Path("in.csv"),
+                 "\xEF\xBB\xBF"
+                 "COMPANY,RATES\r\nAcme,5\r\nZed,6\r");
   const ToolRun run = Tool({"import", "data", "in.csv"});
   ASSERT_EQ(run.code, 0) << run.err;
   const ToolRun dump = Tool({"dump", "data"});
@@ -302,8 +310,7 @@ TEST_F(FwfToolDamageTest, CheckFailsOnEveryDamageThatWouldHurtAnotherCommand) {
   const std::string sound = ReadWholeFile(Path("data.FWF"));
   // Another page of the file as the root: a sound subtree, but not the whole tree.
   fwf::FileHeader header;
-  ASSERT_TRUE(
-      fwf::DecodeHeader(reinterpret_cast<const std::uint8_t*>(sound.data()), &header).ok());
+  ASSERT_TRUE(fwf::DecodeHeader(reinterpret_cast<const std::uint8_t*>(sound.data()), &header).ok());
   std::uint32_t other_page = header.root_page;
   for (int k = 1; k <= fwf::kSizeClasses && other_page == header.root_page; ++k) {
     if (header.zone_end[k] > header.zone_start[k] && header.zone_start[k] != header.root_page) {
@@ -323,11 +330,11 @@ TEST_F(FwfToolDamageTest, CheckFailsOnEveryDamageThatWouldHurtAnotherCommand) {
       {"cut inside the pages", sound.substr(0, sound.size() / 2), "the file ends at byte"},
       {"root page moved", sound.substr(0, 28) + other_root + sound.substr(32),
        "the tree from root page"},
-      {"root page outside the zones", sound.substr(0, 28) + std::string(4, '\x7F') +
-                                          sound.substr(32),
+      {"root page outside the zones",
+       sound.substr(0, 28) + std::string(4, '\x7F') + sound.substr(32),
        "corruption in file (1735)"},
-      {"last issued number set back", sound.substr(0, 20) + std::string("\0\0\0\x05", 4) +
-                                          sound.substr(24),
+      {"last issued number set back",
+       sound.substr(0, 20) + std::string("\0\0\0\x05", 4) + sound.substr(24),
        "last issued number 5 is behind"},
   };
   for (const auto& c : cases) {

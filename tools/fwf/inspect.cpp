@@ -178,8 +178,9 @@ int Dump(const std::string& file, const std::string& table_name, int key, std::o
   }
   const int end = ErrorCode();
   if (end != 33) err << "fwf: " << DriverError() << "\n";
-  const std::int64_t counted =
-      end != 33 ? -1 : key == 0 ? Records(*desc) : Records(desc->keys[key - 1]);
+  const std::int64_t counted = end != 33  ? -1
+                               : key == 0 ? Records(*desc)
+                                          : Records(desc->keys[key - 1]);
   Close(*desc);
   return end == 33 && WalkAgreesWithCount(file, before, rows, counted, err) ? 0 : 1;
 }

@@ -127,10 +127,10 @@ int Import(const std::string& file, std::istream& csv, long batch, std::ostream&
       const auto text = fwf::Utf8ToWindows1252(fields[i]);
       if (!text)
         return fail(reader.line(),
-                    "column " + header[i] + " has a character without a Windows-1252 form");
+                    "column " + Shown(header[i]) + " has a character without a Windows-1252 form");
       if (text->size() > field.size) {
         return fail(reader.line(),
-                    "column " + header[i] + " is longer than " + std::to_string(field.size));
+                    "column " + Shown(header[i]) + " is longer than " + std::to_string(field.size));
       }
       std::memcpy(data->record.data() + field.offset, text->data(), text->size());
     }
@@ -207,7 +207,7 @@ int ExportToFile(const std::string& file, const std::string& csv_path, std::ostr
   const std::string source = PathOf(file);
   struct stat target;
   if (::stat(csv_path.c_str(), &target) == 0) {
-    const char* refusal = S_ISDIR(target.st_mode)       ? "is a directory"
+    const char* refusal = S_ISDIR(target.st_mode)      ? "is a directory"
                           : SameFile(csv_path, source) ? "is the file being exported"
                           : LooksLikeFwf(csv_path)     ? "is an FWF file"
                                                        : nullptr;
