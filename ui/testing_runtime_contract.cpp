@@ -219,6 +219,20 @@ TEST_P(WindowRuntimeContract, AShapedWindowKeepsItsClientAndCutsItsFrameWithTheC
   EXPECT_EQ(rt.PlaceOf(id, kOk), (Place{4, 140, 40, 14}));
 }
 
+TEST_P(WindowRuntimeContract, SelectingAControlThatTakesNoFocusSelectsTheNextThatDoes) {
+  ContractWindow w(GetParam());
+  WindowRuntime& rt = w.rt();
+  const struct {
+    int selected;
+    int focused;
+  } kCases[] = {{kHeading, kCompanies}, {kSecret, kOk}, {kName, kName}};
+  for (const auto& each : kCases) {
+    rt.SelectControl(w.id(), each.selected);
+    w.Drain();
+    EXPECT_EQ(rt.FocusedControl(w.id()), each.focused) << "selected " << each.selected;
+  }
+}
+
 TEST_P(WindowRuntimeContract, PressingAButtonSelectsAndAcceptsIt) {
   ContractWindow w(GetParam());
   w.driver().Press(w.id(), kCancel);

@@ -183,7 +183,8 @@ class QtWindow : public QObject {
   void ShowIfDue();
   bool HandleKeyCode(int key_code, QtControl* focused);
   // To the next (or previous) control in definition order that takes the focus.
-  void MoveFocus(QtControl* from, bool forward);
+  // `past_sheets`: a sheet hands the focus on to the controls on its tabs.
+  void MoveFocus(QtControl* from, bool forward, bool past_sheets = false);
 
   QtRuntime* runtime_;
   WindowId id_;
