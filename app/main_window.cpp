@@ -136,8 +136,9 @@ class MainWindow : public ProcedureWindow {
     WindowRuntime& runtime = Runtime();
     runtime.SetPixelUnits(Window(), true);
     runtime.SetSurfaceMouseEvents(Window(), kSurfaceLeftDown);
-    const Place client = runtime.WindowPlace(Window());
-    runtime.SetWindowShape(Window(), MainWindowOutline(client.width, client.height));
+    // The outline is the frame's, caption included: its top tenth is the caption's tab.
+    const Place frame = runtime.FramePlace(Window());
+    runtime.SetWindowShape(Window(), MainWindowOutline(frame.width, frame.height));
     runtime.SetTitle(Window(), kMainWindowTitle);
     runtime.SetPixelUnits(Window(), false);
     WindowManager::OnOpened();

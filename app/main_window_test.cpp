@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/testing_app_fixture.h"
+#include "app/window_definitions.h"
 #include "ui/key_codes.h"
 
 namespace ordilan {
@@ -62,6 +63,23 @@ TEST_F(MainWindowTest, ShowsOnlyOnceShapedAndOnlyTheLeftButtonDrags) {
   EXPECT_EQ(runtime_.TitlesShown(), std::vector<std::string>{kMainWindowTitle});
   EXPECT_EQ(runtime_.WindowShape(main).size(), 8u);
   EXPECT_FALSE(runtime_.WindowDragStarted(main)) << "right button and release change nothing";
+}
+
+TEST_F(MainWindowTest, TheOutlineCutsTheFrameSoThatTheTitleLabelStaysInside) {
+  runtime_.QueuePress(kMainExit);
+  EXPECT_EQ(Run(), kResponseCancelled);
+  const std::vector<Point>& shape = runtime_.WindowShape(1);
+  ASSERT_EQ(shape.size(), 8u);
+  // The outline spans the frame: the client and the caption above it.
+  const WindowDefinition definition = MainWindowDefinition();
+  const int pixels_per_unit = shape[4].x / definition.place.width;
+  ASSERT_GT(pixels_per_unit, 0);
+  EXPECT_EQ(shape[4], (Point{definition.place.width * pixels_per_unit,
+                             (definition.place.height + kCaptionHeight) * pixels_per_unit}));
+  // The title label lies below the top cut, in the frame's pixels (it ran into it when the
+  // outline was cut from the client alone).
+  const Place title = definition.Control(kMainTitle)->place;
+  EXPECT_GE((title.y + kCaptionHeight) * pixels_per_unit, shape[3].y);
 }
 
 TEST_F(MainWindowTest, TheLeftButtonOnTheSurfaceStartsADrag) {

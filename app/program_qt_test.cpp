@@ -3,6 +3,8 @@
 #ifdef ORDILAN_WITH_QT
 #include <gtest/gtest.h>
 
+#include <QRegion>
+#include <QWidget>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -58,11 +60,23 @@ TEST(ProgramOnQt, InsertThroughTheFormAndExit) {
   bool main_shown = false;
   std::string main_title;
   bool main_planned = false;
+  QRect outline_bounds;
+  QRect frame;
+  bool title_label_inside = false;
+  bool corner_cut = false;
   runtime.plans[kMainWindowName] = [&](WindowId window) {
     if (main_planned) return;
     main_planned = true;
     main_shown = !runtime.IsWindowHidden(window);
     main_title = runtime.Title(window);
+    const QWidget* top = runtime.WindowWidget(window);
+    const QRegion mask = top->mask();
+    frame = top->rect();
+    outline_bounds = mask.boundingRect();
+    const auto* title = top->findChild<const QWidget*>(QStringLiteral("control2"));
+    title_label_inside =
+        title != nullptr && mask.contains(title->mapTo(top, title->rect().center()));
+    corner_cut = !mask.contains(QPoint(top->width() - 2, 2));
     runtime.Post(window, kEventAccepted, kMainInsert);
     runtime.Post(window, kEventAccepted, kMainExit);
   };
@@ -77,6 +91,9 @@ TEST(ProgramOnQt, InsertThroughTheFormAndExit) {
   EXPECT_EQ(runtime.opened, (std::vector<std::string>{kMainWindowName, kFormWindowName}));
   EXPECT_TRUE(main_shown) << "the main window shows once it is shaped";
   EXPECT_EQ(main_title, kMainWindowTitle);
+  EXPECT_EQ(outline_bounds, frame) << "the outline spans the frame, caption included";
+  EXPECT_TRUE(title_label_inside) << "the top cut falls on the caption, not on the title";
+  EXPECT_TRUE(corner_cut);
   EXPECT_TRUE(std::filesystem::exists(dir.File("ordilan.INI")));
   FileDesc& data = DataDeclaration();
   data.name = dir.File("data");

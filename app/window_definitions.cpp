@@ -75,8 +75,8 @@ WindowDefinition MainWindowDefinition() {
   window.name = kMainWindowName;
   window.title = kMainWindowTitle;
   window.place = {0, 0, 234, 164};
-  // Drawn as the skin and cut to its outline when it opens; it has no frame of its own.
-  window.flags = kWindowSystemMenu | kWindowMinimizeBox | kWindowNoFrame | kWindowCentered;
+  // Drawn as the skin and cut to its outline, caption included, when it opens.
+  window.flags = kWindowSystemMenu | kWindowMinimizeBox | kWindowCentered;
   window.controls = {
       Picture(kMainSkin, kSkinPicture, {-2, 0, 235, 164}),
       Label(kMainTitle, "::Quessel organizer::", {18, 6, 169, 14}, {"Courier New", 12, kFontBold}),

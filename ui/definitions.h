@@ -89,10 +89,14 @@ enum WindowFlag : unsigned {
   kWindowMaximizeBox = 1u << 2,
   kWindowMinimizeBox = 1u << 3,
   kWindowModal = 1u << 4,    // blocks the window that opened it
-  kWindowNoFrame = 1u << 5,  // no title bar and border (shaped windows draw their own)
+  kWindowNoFrame = 1u << 5,  // no title bar and border
   kWindowCentered = 1u << 6,
   kWindowTimerAtOpen = 1u << 7,  // the timer below runs from the opening
 };
+
+// The caption of a window with a frame, in the window's vertical dialog units: a native caption
+// and its border at the dialog font's size. A shaped window draws it itself (FramePlace).
+inline constexpr int kCaptionHeight = 12;
 
 struct WindowDefinition {
   std::string module{};  // "ordilan$ordil009"

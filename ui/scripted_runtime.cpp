@@ -241,6 +241,24 @@ void ScriptedRuntime::SelectControl(WindowId window, int control) {
   Window* found = Find(window);
   if (!found || !found->Find(control)) return;
   found->accept_all = false;
+  // A control that cannot take the focus (a picture, a text, a sheet) hands it on in tab order.
+  if (const ControlType type = found->Find(control)->definition.type;
+      !IsFocusable(type) || type == ControlType::kSheet) {
+    const int count = static_cast<int>(found->controls.size());
+    int at = 0;
+    for (int i = 0; i < count; ++i) {
+      if (found->controls[i].definition.number == control) at = i;
+    }
+    for (int step = 1; step <= count; ++step) {
+      const Control& next = found->controls[(at + step) % count];
+      if (IsFocusable(next.definition.type) && next.definition.type != ControlType::kSheet &&
+          next.enabled && !next.definition.Has(kControlSkip) &&
+          IsVisible(window, next.definition.number)) {
+        control = next.definition.number;
+        break;
+      }
+    }
+  }
   if (found->focus != control) {
     if (Control* left = found->Find(found->focus); left && left->typing) LoadEditor(*left);
     found->focus = control;
@@ -532,6 +550,14 @@ Place ScriptedRuntime::WindowPlace(WindowId window) const {
   const Window* found = Find(window);
   if (!found) return {};
   return found->pixel_units ? ToPixels(found->place) : found->place;
+}
+
+Place ScriptedRuntime::FramePlace(WindowId window) const {
+  const Window* found = Find(window);
+  if (!found) return {};
+  Place frame = found->place;
+  if (!(found->definition.flags & kWindowNoFrame)) frame.height += kCaptionHeight;
+  return found->pixel_units ? ToPixels(frame) : frame;
 }
 
 void ScriptedRuntime::SetWindowPlace(WindowId window, const Place& place) {

@@ -175,6 +175,7 @@ class ScriptedRuntime : public WindowRuntime {
   std::string Title(WindowId window) const override;
   void SetTitle(WindowId window, std::string_view title) override;
   Place WindowPlace(WindowId window) const override;
+  Place FramePlace(WindowId window) const override;
   void SetWindowPlace(WindowId window, const Place& place) override;
   void SetMinSize(WindowId window, Size size) override;
   void SetMaxSize(WindowId window, Size size) override;

@@ -200,6 +200,39 @@ TEST_P(WindowRuntimeContract, TextsTitlesAndStatesReadBackAsSet) {
   EXPECT_FALSE(rt.IsEnabled(id, 99));
 }
 
+TEST_P(WindowRuntimeContract, AShapedWindowKeepsItsClientAndCutsItsFrameWithTheCaption) {
+  ContractWindow w(GetParam());
+  WindowRuntime& rt = w.rt();
+  const WindowId id = w.id();
+  const Place client = rt.WindowPlace(id);
+  EXPECT_EQ(client.width, 220);
+  EXPECT_EQ(client.height, 170);
+  rt.SetPixelUnits(id, true);
+  const Place frame = rt.FramePlace(id);
+  rt.SetWindowShape(id, {{0, 0}, {frame.width, 0}, {frame.width, frame.height}, {0, frame.height}});
+  EXPECT_EQ(rt.FramePlace(id).height, frame.height);
+  rt.SetPixelUnits(id, false);
+  const Place shaped = rt.FramePlace(id);
+  EXPECT_EQ(shaped.width, 220);
+  EXPECT_EQ(shaped.height, 170 + kCaptionHeight);
+  EXPECT_EQ(rt.WindowPlace(id).height, 170) << "the caption is the frame's, not the client's";
+  EXPECT_EQ(rt.PlaceOf(id, kOk), (Place{4, 140, 40, 14}));
+}
+
+TEST_P(WindowRuntimeContract, SelectingAControlThatTakesNoFocusSelectsTheNextThatDoes) {
+  ContractWindow w(GetParam());
+  WindowRuntime& rt = w.rt();
+  const struct {
+    int selected;
+    int focused;
+  } kCases[] = {{kHeading, kCompanies}, {kSecret, kOk}, {kName, kName}};
+  for (const auto& each : kCases) {
+    rt.SelectControl(w.id(), each.selected);
+    w.Drain();
+    EXPECT_EQ(rt.FocusedControl(w.id()), each.focused) << "selected " << each.selected;
+  }
+}
+
 TEST_P(WindowRuntimeContract, PressingAButtonSelectsAndAcceptsIt) {
   ContractWindow w(GetParam());
   w.driver().Press(w.id(), kCancel);

@@ -244,7 +244,12 @@ class WindowRuntime {
   virtual void SetWindowHidden(WindowId window, bool hidden) = 0;
   // Geometry in pixels instead of dialog units, for this window's calls that follow.
   virtual void SetPixelUnits(WindowId window, bool pixels) = 0;
-  // Cuts the window to a polygon (winding fill, in pixels); an empty list restores the rectangle.
+  // The window with its frame, in the window's units: its x and y are WindowPlace's, its height
+  // adds the caption (kCaptionHeight dialog units) unless the definition has kWindowNoFrame.
+  virtual Place FramePlace(WindowId window) const = 0;
+  // Cuts the window to a polygon (winding fill, in pixels of the frame, whose top left is 0, 0);
+  // an empty list restores the rectangle. A shaped window with a frame draws its own caption
+  // above the client, which shows the title and drags the window.
   virtual void SetWindowShape(WindowId window, const std::vector<Point>& polygon) = 0;
   // Mouse buttons on the window's surface (not on a control) post first_event + 0 left down,
   // + 1 left up, + 2 right down, + 3 right up to the window; 0 stops it.

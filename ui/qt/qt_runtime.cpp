@@ -325,6 +325,11 @@ Place QtRuntime::WindowPlace(WindowId window) const {
   return w != nullptr ? w->WindowPlace() : Place{};
 }
 
+Place QtRuntime::FramePlace(WindowId window) const {
+  QtWindow* w = Find(window);
+  return w != nullptr ? w->FramePlace() : Place{};
+}
+
 void QtRuntime::SetWindowPlace(WindowId window, const Place& place) {
   if (QtWindow* w = Find(window)) w->SetWindowPlace(place);
 }

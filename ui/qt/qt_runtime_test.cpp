@@ -19,6 +19,7 @@
 #include "runtime/decimal.h"
 #include "runtime/value_ref.h"
 #include "ui/qt/ansi_text.h"
+#include "ui/qt/caption_strip.h"
 #include "ui/qt/font_resolver.h"
 #include "ui/qt/list_control.h"
 #include "ui/qt/message_box.h"
@@ -416,10 +417,11 @@ TEST_F(QtRuntimeTest, AFormOpenedFromAWindowIsModalOverIt) {
 
 TEST_F(QtRuntimeTest, ShapedWindowPostsSurfaceButtonsAndDragsBySurface) {
   runtime_.SetPixelUnits(window_, true);
-  Place size = runtime_.WindowPlace(window_);
+  Place size = runtime_.FramePlace(window_);
   runtime_.SetWindowShape(
       window_,
       {{0, 0}, {size.width, 0}, {size.width, size.height}, {size.width / 10, size.height}});
+  EXPECT_EQ(top_->size(), QSize(size.width, size.height));
   EXPECT_FALSE(top_->mask().contains(QPoint(1, size.height - 2)));
   EXPECT_TRUE(top_->mask().contains(QPoint(size.width / 2, size.height / 2)));
   runtime_.SetSurfaceMouseEvents(window_, kEventUser);
@@ -442,6 +444,66 @@ TEST_F(QtRuntimeTest, ShapedWindowPostsSurfaceButtonsAndDragsBySurface) {
   QTest::mouseClick(Widget(17), Qt::LeftButton);
   events = Drain();
   EXPECT_FALSE(Contains(events, {kEventUser, 0}));
+}
+
+TEST_F(QtRuntimeTest, AShapedFrameWindowDrawsItsCaptionAboveTheClientAndDragsByIt) {
+  DialogUnits units(ResolveFont({}));
+  const QRect ok_before = Widget(17)->geometry();
+  const QPoint ok_on_screen = Widget(17)->mapToGlobal(QPoint(0, 0));
+  runtime_.SetPixelUnits(window_, true);
+  const Place frame = runtime_.FramePlace(window_);
+  const int caption = units.ToPixelsY(kCaptionHeight);
+  EXPECT_EQ(frame.height, units.ToPixelsY(180) + caption);
+  // A tab at the top left, as the main window's outline cuts it.
+  const int tab = frame.width / 2;
+  runtime_.SetWindowShape(window_, {{0, 0},
+                                    {tab, 0},
+                                    {tab, caption * 2},
+                                    {frame.width, caption * 2},
+                                    {frame.width, frame.height},
+                                    {0, frame.height}});
+  runtime_.SetTitle(window_, "Quessel organizer");
+  auto* strip = top_->findChild<CaptionStrip*>();
+  ASSERT_NE(strip, nullptr);
+  EXPECT_EQ(strip->geometry(), QRect(0, 0, frame.width, caption));
+  EXPECT_EQ(Widget(17)->geometry(), ok_before) << "controls keep their place in the client";
+  EXPECT_EQ(Widget(17)->mapToGlobal(QPoint(0, 0)), ok_on_screen + QPoint(0, caption));
+  EXPECT_EQ(runtime_.WindowPlace(window_).height, units.ToPixelsY(180));
+  // The title goes where the tab leaves room: cut short with an ellipsis when it does not fit.
+  EXPECT_LE(strip->TitleRoom().right(), tab);
+  const QString shown = strip->ShownTitle();
+  EXPECT_FALSE(shown.isEmpty());
+  EXPECT_TRUE(QStringLiteral("Quessel organizer").startsWith(shown) ||
+              shown.endsWith(QChar(0x2026)))
+      << shown.toStdString();
+
+  // Dragging the caption moves the window and posts nothing.
+  runtime_.SetSurfaceMouseEvents(window_, kEventUser);
+  Drain();
+  const QPoint start = top_->pos();
+  QTest::mousePress(strip, Qt::LeftButton, {}, QPoint(4, 4));
+  QTest::mouseMove(strip, QPoint(34, 24));
+  EXPECT_EQ(top_->pos(), start + QPoint(30, 20));
+  QTest::mouseRelease(strip, Qt::LeftButton, {}, QPoint(34, 24));
+  EXPECT_TRUE(Drain().empty());
+
+  // Without a shape the caption goes and the window is its client again.
+  runtime_.SetWindowShape(window_, {});
+  EXPECT_EQ(top_->findChild<CaptionStrip*>(), nullptr);
+  EXPECT_EQ(top_->size(), units.ToPixels(240, 180));
+}
+
+TEST(CaptionColours, TakeTheSkinsTopBandAndAReadableText) {
+  QImage skin(100, 100, QImage::Format_ARGB32);
+  skin.fill(QColor(20, 40, 60));
+  const CaptionColours dark = CaptionColoursOf(skin, QPalette());
+  EXPECT_EQ(dark.fill, QColor(20, 40, 60));
+  EXPECT_EQ(dark.text, QColor(Qt::white));
+  skin.fill(QColor(240, 230, 200));
+  EXPECT_EQ(CaptionColoursOf(skin, QPalette()).text, QColor(Qt::black));
+  skin.fill(Qt::transparent);
+  EXPECT_EQ(CaptionColoursOf(skin, QPalette()).fill, QPalette().color(QPalette::Highlight))
+      << "a skin with nothing opaque leaves the palette's colour";
 }
 
 }  // namespace

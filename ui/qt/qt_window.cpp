@@ -13,6 +13,7 @@
 #include "runtime/value_ref.h"
 #include "ui/bound_values.h"
 #include "ui/qt/ansi_text.h"
+#include "ui/qt/caption_strip.h"
 #include "ui/qt/entry_control.h"
 #include "ui/qt/image_loader.h"
 #include "ui/qt/list_control.h"
@@ -54,10 +55,11 @@ QtWindow::QtWindow(QtRuntime* runtime, WindowId id, const WindowDefinition& defi
   }
   top_->setFont(font_);
   top_->setWindowTitle(AnsiToQString(definition_.title));
+  client_ = new QWidget(top_);
+  client_->setObjectName(QStringLiteral("client"));
   QSize size =
       units_.ToPixels(std::max(0, definition_.place.width), std::max(0, definition_.place.height));
-  top_->resize(size);
-  if (!(definition_.flags & kWindowResizable)) top_->setFixedSize(size);
+  ResizeFrame(size);
   if (definition_.flags & kWindowCentered) {
     QWidget* over = opener != nullptr ? opener->top() : nullptr;
     QRect area =
@@ -68,7 +70,7 @@ QtWindow::QtWindow(QtRuntime* runtime, WindowId id, const WindowDefinition& defi
   }
   top_->installEventFilter(this);
   Build(bindings);
-  last_size_ = top_->size();
+  last_size_ = client_->size();
 
   connect(&timer_, &QTimer::timeout, this, [this] { queue_.PostOnce({.event = kEventTimer}); });
   if ((definition_.flags & kWindowTimerAtOpen) && definition_.timer > 0) {
@@ -314,39 +316,95 @@ std::string QtWindow::Title() const {
 
 void QtWindow::SetTitle(std::string_view title) {
   if (top_) top_->setWindowTitle(AnsiToQString(title));
+  if (caption_ != nullptr) caption_->update();
 }
 
 Place QtWindow::WindowPlace() const {
   if (!top_) return {};
-  QRect geometry = top_->geometry();
-  return {ToUnitsX(geometry.x()), ToUnitsY(geometry.y()), ToUnitsX(geometry.width()),
-          ToUnitsY(geometry.height())};
+  const QPoint at = top_->pos();
+  const QSize size = client_->size();
+  return {ToUnitsX(at.x()), ToUnitsY(at.y()), ToUnitsX(size.width()), ToUnitsY(size.height())};
+}
+
+Place QtWindow::FramePlace() const {
+  Place frame = WindowPlace();
+  if (HasFrame()) frame.height += pixel_units_ ? units_.ToPixelsY(kCaptionHeight) : kCaptionHeight;
+  return frame;
 }
 
 void QtWindow::SetWindowPlace(const Place& place) {
   if (!top_) return;
   top_->move(FromUnitsX(place.x), FromUnitsY(place.y));
   if (place.width != kAutoSize && place.height != kAutoSize) {
-    QSize size(FromUnitsX(place.width), FromUnitsY(place.height));
-    if (!(definition_.flags & kWindowResizable)) top_->setFixedSize(size);
-    top_->resize(size);
+    ResizeFrame(QSize(FromUnitsX(place.width), FromUnitsY(place.height)));
   }
 }
 
 void QtWindow::SetMinSize(Size size) {
   min_size_ = size;
-  if (top_ && (definition_.flags & kWindowResizable)) {
-    top_->setMinimumSize(size.width > 0 ? FromUnitsX(size.width) : 0,
-                         size.height > 0 ? FromUnitsY(size.height) : 0);
-  }
+  ApplySizeLimits();
 }
 
 void QtWindow::SetMaxSize(Size size) {
   max_size_ = size;
-  if (top_ && (definition_.flags & kWindowResizable)) {
-    top_->setMaximumSize(size.width > 0 ? FromUnitsX(size.width) : QWIDGETSIZE_MAX,
-                         size.height > 0 ? FromUnitsY(size.height) : QWIDGETSIZE_MAX);
+  ApplySizeLimits();
+}
+
+int QtWindow::CaptionPixels() const { return caption_ != nullptr ? caption_->height() : 0; }
+
+void QtWindow::ResizeFrame(QSize client_size) {
+  const QSize frame(client_size.width(), client_size.height() + CaptionPixels());
+  if (!(definition_.flags & kWindowResizable)) top_->setFixedSize(frame);
+  top_->resize(frame);
+  LayOutFrame();
+}
+
+void QtWindow::LayOutFrame() {
+  const int caption = CaptionPixels();
+  if (caption_ != nullptr) caption_->setGeometry(0, 0, top_->width(), caption);
+  client_->setGeometry(0, caption, top_->width(), std::max(0, top_->height() - caption));
+}
+
+void QtWindow::ApplySizeLimits() {
+  if (!top_ || !(definition_.flags & kWindowResizable)) return;
+  const int caption = CaptionPixels();
+  top_->setMinimumSize(min_size_.width > 0 ? FromUnitsX(min_size_.width) : 0,
+                       min_size_.height > 0 ? FromUnitsY(min_size_.height) + caption : 0);
+  top_->setMaximumSize(
+      max_size_.width > 0 ? FromUnitsX(max_size_.width) : QWIDGETSIZE_MAX,
+      max_size_.height > 0 ? FromUnitsY(max_size_.height) + caption : QWIDGETSIZE_MAX);
+}
+
+QImage QtWindow::SkinImage() const {
+  // The picture under the top of the client's middle: what the caption continues.
+  const QPoint top_middle(client_->width() / 2, 0);
+  for (const auto& control : controls_) {
+    if (control->type != ControlType::kImage || !control->widget) continue;
+    if (control->widget->parentWidget() != client_) continue;
+    if (!control->widget->geometry().contains(top_middle)) continue;
+    if (const auto* label = qobject_cast<const QLabel*>(control->widget.data())) {
+      QPixmap picture = label->pixmap();
+      if (!picture.isNull()) return picture.toImage();
+    }
   }
+  return {};
+}
+
+void QtWindow::AddCaption() {
+  const QSize client = client_->size();
+  caption_ = new CaptionStrip(top_, CaptionColoursOf(SkinImage(), top_->palette()));
+  caption_->resize(client.width(), units_.ToPixelsY(kCaptionHeight));
+  ApplySizeLimits();
+  ResizeFrame(client);
+  caption_->show();
+}
+
+void QtWindow::RemoveCaption() {
+  const QSize client = client_->size();
+  delete caption_;
+  caption_ = nullptr;
+  ApplySizeLimits();
+  ResizeFrame(client);
 }
 
 void QtWindow::SetWindowHidden(bool hidden) {
@@ -364,8 +422,16 @@ void QtWindow::SetWindowShape(const std::vector<Point>& polygon) {
   if (!top_) return;
   if (polygon.empty()) {
     top_->clearMask();
+    if (caption_ != nullptr) {
+      RemoveCaption();
+      // Back to the window system's frame.
+      const bool was_visible = top_->isVisible();
+      top_->setWindowFlag(Qt::FramelessWindowHint, false);
+      if (was_visible) top_->show();
+    }
     return;
   }
+  if (HasFrame() && caption_ == nullptr) AddCaption();
   QPolygon outline;
   for (const Point& p : polygon) outline << QPoint(p.x, p.y);
   ApplyWindowOutline(top_, outline, Qt::WindingFill);

@@ -8,10 +8,15 @@
 // tab lie on the tab's sheet, placed relative to the sheet, and show only while their tab is the
 // selected one.
 //
+// The window's widget is its frame; the controls lie on a client widget inside it. A window with
+// a frame (no kWindowNoFrame) that is shaped draws its own caption above the client and grows by
+// its height; until then the window system frames it and the client fills the widget.
+//
 // Events reach the queue from the widgets (buttons, entries, lists, keys, the close button, the
 // timer, resizing); Accept takes them one at a time, after the default processing of the event it
 // returned before.
 #include <QElapsedTimer>
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -37,6 +42,7 @@ class QtRuntime;
 class ListControl;
 class EntryControl;
 class SurfaceMouseHook;
+class CaptionStrip;
 
 // A label's text: "&&" is a literal "&", a single "&" marks the mnemonic, which only a label
 // with a buddy shows; without one the marks are dropped.
@@ -74,6 +80,8 @@ class QtWindow : public QObject {
 
   WindowId id() const { return id_; }
   QWidget* top() const { return top_; }
+  QWidget* client() const { return client_; }
+  CaptionStrip* caption() const { return caption_; }
   bool open() const { return !closed_; }
   const DialogUnits& units() const { return units_; }
 
@@ -123,6 +131,7 @@ class QtWindow : public QObject {
   std::string Title() const;
   void SetTitle(std::string_view title);
   Place WindowPlace() const;
+  Place FramePlace() const;
   void SetWindowPlace(const Place& place);
   void SetMinSize(Size size);
   void SetMaxSize(Size size);
@@ -149,6 +158,15 @@ class QtWindow : public QObject {
   int ToUnitsY(int pixels) const;
   int FromUnitsX(int units) const;
   int FromUnitsY(int units) const;
+  // The frame (qt_window.cpp).
+  bool HasFrame() const { return !(definition_.flags & kWindowNoFrame); }
+  int CaptionPixels() const;
+  void ResizeFrame(QSize client_size);
+  void LayOutFrame();
+  void ApplySizeLimits();
+  void AddCaption();
+  void RemoveCaption();
+  QImage SkinImage() const;
 
   // Events (qt_window_events.cpp).
   void WireControl(QtControl& control);
@@ -165,13 +183,16 @@ class QtWindow : public QObject {
   void ShowIfDue();
   bool HandleKeyCode(int key_code, QtControl* focused);
   // To the next (or previous) control in definition order that takes the focus.
-  void MoveFocus(QtControl* from, bool forward);
+  // `past_sheets`: a sheet hands the focus on to the controls on its tabs.
+  void MoveFocus(QtControl* from, bool forward, bool past_sheets = false);
 
   QtRuntime* runtime_;
   WindowId id_;
   WindowDefinition definition_;
   ControlBindings bindings_;  // what the controls' `value` and `rows` point at
   QPointer<QWidget> top_;
+  QWidget* client_ = nullptr;        // a child of top_
+  CaptionStrip* caption_ = nullptr;  // a child of top_ while the window is shaped
   QFont font_;
   DialogUnits units_;
   std::vector<std::unique_ptr<QtControl>> controls_;  // in definition order
@@ -196,7 +217,7 @@ class QtWindow : public QObject {
   bool accept_all_ = false;
   std::size_t accept_all_next_ = 0;
   bool accept_all_completed_ = false;
-  QSize last_size_;
+  QSize last_size_;  // of the client
   Size min_size_;
   Size max_size_;
   QTimer timer_;

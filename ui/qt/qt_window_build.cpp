@@ -220,12 +220,12 @@ QWidget* QtWindow::CreateWidget(QtControl& control, QWidget* parent) {
 
 QWidget* QtWindow::ParentWidgetOf(const QtControl& control) {
   const QtControl* parent = Find(control.definition->parent);
-  if (parent == nullptr || parent == &control) return top_;
+  if (parent == nullptr || parent == &control) return client_;
   if (parent->type == ControlType::kTab) {
     const QtControl* sheet = Find(parent->definition->parent);
-    return sheet != nullptr && sheet->widget ? sheet->widget.data() : top_.data();
+    return sheet != nullptr && sheet->widget ? sheet->widget.data() : client_;
   }
-  return parent->widget ? parent->widget.data() : top_.data();
+  return parent->widget ? parent->widget.data() : client_;
 }
 
 QRect QtWindow::PixelRect(const Place& place, QWidget* widget) const {

@@ -286,7 +286,12 @@ void QtWindow::SelectControl(int control) {
       parent != nullptr && parent->type == ControlType::kTab) {
     SelectTab(parent->definition->parent, parent->number);
   }
-  c->widget->setFocus(Qt::OtherFocusReason);
+  // A control that cannot take the focus (a picture, a text, a sheet) hands it on in tab order.
+  if (IsFocusable(c->type) && c->type != ControlType::kSheet) {
+    c->widget->setFocus(Qt::OtherFocusReason);
+  } else {
+    MoveFocus(c, true, true);
+  }
 }
 
 int QtWindow::FocusedControl() const {
@@ -401,7 +406,7 @@ void QtWindow::PressKey(int key_code) {
   HandleKeyCode(key_code, focused);
 }
 
-void QtWindow::MoveFocus(QtControl* from, bool forward) {
+void QtWindow::MoveFocus(QtControl* from, bool forward, bool past_sheets) {
   const int count = static_cast<int>(controls_.size());
   if (count == 0) return;
   int at = forward ? -1 : count;
@@ -411,6 +416,7 @@ void QtWindow::MoveFocus(QtControl* from, bool forward) {
   for (int step = 1; step <= count; ++step) {
     int index = ((at + (forward ? step : -step)) % count + count) % count;
     QtControl& candidate = *controls_[static_cast<std::size_t>(index)];
+    if (past_sheets && candidate.type == ControlType::kSheet) continue;
     if (IsFocusable(candidate.type) && !(candidate.flags & kControlSkip) && candidate.widget &&
         candidate.widget->isEnabled() && candidate.widget->isVisibleTo(top_)) {
       candidate.widget->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
@@ -468,8 +474,10 @@ bool QtWindow::eventFilter(QObject* watched, QEvent* event) {
       }
       return false;
     case QEvent::Resize:
-      if (watched == top_ && top_->size() != last_size_) {
-        last_size_ = top_->size();
+      if (watched != top_) return false;
+      LayOutFrame();
+      if (client_->size() != last_size_) {
+        last_size_ = client_->size();
         queue_.PostOnce({.event = kEventSized});
       }
       return false;

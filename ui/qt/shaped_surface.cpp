@@ -26,14 +26,32 @@ SurfaceMouseHook::~SurfaceMouseHook() {
   if (surface_) surface_->removeEventFilter(this);
 }
 
+bool WindowMouseMove::Begin(QWidget* top, QPoint global) {
+  following_ = false;
+  if (QWindow* handle = top->windowHandle(); handle != nullptr && handle->startSystemMove()) {
+    return true;  // the window system has the mouse now and sends no release to us
+  }
+  following_ = true;
+  press_global_ = global;
+  press_window_pos_ = top->pos();
+  return true;
+}
+
+bool WindowMouseMove::Follow(QWidget* top, QPoint global, Qt::MouseButtons buttons) {
+  if (!following_) return false;
+  if (!(buttons & Qt::LeftButton)) {
+    following_ = false;  // the release was lost (grabbed elsewhere)
+    return false;
+  }
+  top->move(press_window_pos_ + global - press_global_);
+  return true;
+}
+
 bool SurfaceMouseHook::BeginMove() {
   if (!surface_ || !left_down_) return false;
-  QWidget* top = surface_->window();
-  if (QWindow* handle = top->windowHandle(); handle != nullptr && handle->startSystemMove()) {
-    left_down_ = false;  // the window system has the mouse now and sends no release to us
-    return true;
-  }
-  moving_ = true;
+  move_.Begin(surface_->window(), press_global_);
+  // Moved by the window system, which sends no release to us.
+  if (!move_.following()) left_down_ = false;
   return true;
 }
 
@@ -48,9 +66,8 @@ bool SurfaceMouseHook::eventFilter(QObject* watched, QEvent* event) {
         left_down_ = press;
         if (press) {
           press_global_ = mouse->globalPosition().toPoint();
-          press_window_pos_ = surface_->window()->pos();
         } else {
-          moving_ = false;
+          move_.End();
         }
         listener_(press ? SurfaceButton::kLeftDown : SurfaceButton::kLeftUp);
       } else if (mouse->button() == Qt::RightButton) {
@@ -60,13 +77,7 @@ bool SurfaceMouseHook::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::MouseMove: {
       auto* mouse = static_cast<QMouseEvent*>(event);
-      if (moving_ && (mouse->buttons() & Qt::LeftButton)) {
-        surface_->window()->move(press_window_pos_ + mouse->globalPosition().toPoint() -
-                                 press_global_);
-        return true;
-      }
-      if (moving_) moving_ = false;  // the release was lost (grabbed elsewhere)
-      return false;
+      return move_.Follow(surface_->window(), mouse->globalPosition().toPoint(), mouse->buttons());
     }
     default:
       return false;

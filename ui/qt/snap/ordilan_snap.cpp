@@ -45,7 +45,8 @@ WindowDefinition MainWindow(const std::string& skin) {
   window.name = "MAIN";
   window.title = "::Quessel organizer::";
   window.place = {0, 0, 234, 164};
-  window.flags = kWindowNoFrame;
+  // A frame window: shaped, it draws its own caption, whose tab the outline keeps.
+  window.flags = kWindowSystemMenu;
   window.controls = {
       Control(1, ControlType::kImage, skin, {-2, 0, 235, 164}),
       Control(2, ControlType::kText, "::Quessel organizer::", {18, 6, 169, 14},
@@ -199,7 +200,7 @@ int main(int argc, char** argv) {
   runtime.SetListSelection(main_window, 8, 2);
   runtime.SetListThumb(main_window, 8, 50);
   runtime.SetPixelUnits(main_window, true);
-  Place size = runtime.WindowPlace(main_window);
+  Place size = runtime.FramePlace(main_window);
   runtime.SetWindowShape(main_window, MainOutline(size.width, size.height));
   runtime.SetPixelUnits(main_window, false);
   ok = Save(runtime, main_window, prefix + QStringLiteral("-main.png")) && ok;
