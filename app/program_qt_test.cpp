@@ -3,8 +3,6 @@
 #ifdef ORDILAN_WITH_QT
 #include <gtest/gtest.h>
 
-#include <QRegion>
-#include <QWidget>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -20,6 +18,7 @@
 #include "storage/statements.h"
 #include "ui/qt/application_host.h"
 #include "ui/qt/qt_runtime.h"
+#include "ui/qt/window_outline_probe.h"
 
 namespace ordilan {
 namespace {
@@ -60,8 +59,7 @@ TEST(ProgramOnQt, InsertThroughTheFormAndExit) {
   bool main_shown = false;
   std::string main_title;
   bool main_planned = false;
-  QRect outline_bounds;
-  QRect frame;
+  qt::WindowOutline outline;
   bool title_label_inside = false;
   bool corner_cut = false;
   runtime.plans[kMainWindowName] = [&](WindowId window) {
@@ -69,14 +67,9 @@ TEST(ProgramOnQt, InsertThroughTheFormAndExit) {
     main_planned = true;
     main_shown = !runtime.IsWindowHidden(window);
     main_title = runtime.Title(window);
-    const QWidget* top = runtime.WindowWidget(window);
-    const QRegion mask = top->mask();
-    frame = top->rect();
-    outline_bounds = mask.boundingRect();
-    const auto* title = top->findChild<const QWidget*>(QStringLiteral("control2"));
-    title_label_inside =
-        title != nullptr && mask.contains(title->mapTo(top, title->rect().center()));
-    corner_cut = !mask.contains(QPoint(top->width() - 2, 2));
+    outline = qt::OutlineOf(runtime, window);
+    title_label_inside = qt::OutlineContainsControlCentre(runtime, window, kMainTitle);
+    corner_cut = !qt::OutlineContains(runtime, window, outline.frame.width - 2, 2);
     runtime.Post(window, kEventAccepted, kMainInsert);
     runtime.Post(window, kEventAccepted, kMainExit);
   };
@@ -91,7 +84,7 @@ TEST(ProgramOnQt, InsertThroughTheFormAndExit) {
   EXPECT_EQ(runtime.opened, (std::vector<std::string>{kMainWindowName, kFormWindowName}));
   EXPECT_TRUE(main_shown) << "the main window shows once it is shaped";
   EXPECT_EQ(main_title, kMainWindowTitle);
-  EXPECT_EQ(outline_bounds, frame) << "the outline spans the frame, caption included";
+  EXPECT_EQ(outline.bounds, outline.frame) << "the outline spans the frame, caption included";
   EXPECT_TRUE(title_label_inside) << "the top cut falls on the caption, not on the title";
   EXPECT_TRUE(corner_cut);
   EXPECT_TRUE(std::filesystem::exists(dir.File("ordilan.INI")));
