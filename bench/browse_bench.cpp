@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "framework/browse/browse_manager.h"
 #include "framework/data/error_manager.h"
 #include "framework/data/file_manager.h"
@@ -33,6 +34,7 @@
 namespace {
 
 using namespace ordilan;
+using namespace ordilan::bench;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPage = 20;
@@ -68,35 +70,6 @@ void Declare(FileDesc& file, const std::string& name) {
   layout.size = 150;
   file.SetRecord(layout);
   file.AddKey("DAT:KEYCOMPANY", "DAT:KeyCompany", kKeyDup | kKeyNoCase, {1});
-}
-
-std::string RandomWord(std::mt19937& random, std::size_t length) {
-  std::string word;
-  for (std::size_t k = 0; k < length; ++k) {
-    word.push_back(static_cast<char>((random() % 3 ? 'a' : 'A') + random() % 26));
-  }
-  return word;
-}
-
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "%s: %d %s\n", what, ErrorCode(), ErrorText().c_str());
-  std::exit(1);
-}
-
-void Exec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-    std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-    std::exit(1);
-  }
-}
-
-sqlite3_stmt* Prepare(sqlite3* db, const char* sql) {
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
-    std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-    std::exit(1);
-  }
-  return statement;
 }
 
 // SQLite's side: a page of rows by keyset from a (company, rowid) place, as a list would hold it.

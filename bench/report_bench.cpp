@@ -1,11 +1,12 @@
 // The report path end to end: a report manager reads the program's `data` file (its declaration,
 // report definition and progress window) through a VIEW ordered by company and prints one detail
-// band per record into a PDF file through the report engine. Prints records and pages per second and the peak RSS, then the
-// same report without timer pacing: once with a time slice so long that one timer event prints
-// everything, and once as a plain loop without any window (Reset, NextRecord, PRINT). The pacing
-// cost is the paced run against the plain loop. Then both again with the pages dropped instead
-// of rendered, which shows the managers and the layout without the PDF writer. Rates are by the
-// process's CPU time, which a busy machine disturbs less than the wall clock.
+// band per record into a PDF file through the report engine. Prints records and pages per second
+// and the peak RSS, then the same report without timer pacing: once with a time slice so long that
+// one timer event prints everything, and once as a plain loop without any window (Reset,
+// NextRecord, PRINT). The pacing cost is the paced run against the plain loop. Then both again with
+// the pages dropped instead of rendered, which shows the managers and the layout without the PDF
+// writer. Rates are by the process's CPU time, which a busy machine disturbs less than the wall
+// clock.
 //
 // Timer events come from the scripted runtime at once, one after the other: the figures are the
 // work of the pacing (clock reads, batch bookkeeping, event dispatch), not the idle time between
@@ -27,6 +28,7 @@
 
 #include "app/data_dictionary.h"
 #include "app/window_definitions.h"
+#include "bench/bench_support.h"
 #include "framework/data/error_manager.h"
 #include "framework/data/file_manager.h"
 #include "framework/data/relation_manager.h"
@@ -41,12 +43,8 @@
 namespace {
 
 using namespace ordilan;
+using namespace ordilan::bench;
 using SteadyClock = std::chrono::steady_clock;
-
-void Fail(const char* what) {
-  std::fprintf(stderr, "%s: %d %s\n", what, ErrorCode(), ErrorText().c_str());
-  std::exit(1);
-}
 
 double CpuSeconds() {
   timespec now{};
@@ -123,8 +121,7 @@ class PrintingProcess : public ProcessManager {
 // The pieces one run needs: the managers over the file, the report and its PDF device.
 struct Setup {
   // An empty `pdf` drops the pages instead of writing them.
-  Setup(ScriptedRuntime& runtime, const std::string& path, const std::string& pdf)
-      : device(pdf) {
+  Setup(ScriptedRuntime& runtime, const std::string& path, const std::string& pdf) : device(pdf) {
     errors.Init(&runtime);
     file.name = path;
     manager.Init(file, errors);
@@ -231,8 +228,8 @@ Result RunPlainLoop(const std::string& path, const std::string& pdf) {
 
 // Rates by CPU time; the wall time beside them.
 void Print(const char* name, const Result& result, int records) {
-  std::printf("%-35s cpu %7.2f s  wall %7.2f s  %8.0f records/s  %6.0f pages/s  (%d pages)\n",
-              name, result.time.cpu, result.time.wall, records / result.time.cpu,
+  std::printf("%-35s cpu %7.2f s  wall %7.2f s  %8.0f records/s  %6.0f pages/s  (%d pages)\n", name,
+              result.time.cpu, result.time.wall, records / result.time.cpu,
               result.pages / result.time.cpu, result.pages);
 }
 
@@ -259,8 +256,7 @@ int main(int argc, char** argv) {
   const std::string pdf = (dir / "report.pdf").string();
   const Result paced = RunManaged(path, pdf, ReportManager::kDefaultTimeSlice);
   Print("paced (TIMESLICE 100)", paced, records);
-  std::printf("peak RSS after the paced run: %.1f MiB; PDF %.1f MiB\n",
-              PeakRssKilobytes() / 1024.0,
+  std::printf("peak RSS after the paced run: %.1f MiB; PDF %.1f MiB\n", PeakRssKilobytes() / 1024.0,
               std::filesystem::file_size(pdf) / (1024.0 * 1024.0));
   const Result one_slice = RunManaged(path, pdf, 65535);
   Print("one timer event (TIMESLICE 65535)", one_slice, records);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "runtime/error_state.h"
 #include "runtime/value_ref.h"
 #include "storage/file_desc.h"
@@ -27,6 +28,7 @@
 namespace {
 
 using namespace ordilan;
+using namespace ordilan::bench;
 using Clock = std::chrono::steady_clock;
 
 double Time(const std::function<void()>& work) {
@@ -57,35 +59,6 @@ std::unique_ptr<FileDesc> Declaration(const std::string& name) {
   file->SetRecord(layout);
   file->AddKey("DAT:KEYCOMPANY", "DAT:KeyCompany", kKeyDup | kKeyNoCase, {1});
   return file;
-}
-
-std::string RandomWord(std::mt19937& random, std::size_t length) {
-  std::string word;
-  for (std::size_t k = 0; k < length; ++k) {
-    word.push_back(static_cast<char>((random() % 3 ? 'a' : 'A') + random() % 26));
-  }
-  return word;
-}
-
-void Fail(const char* what) {
-  std::fprintf(stderr, "%s: %d %s\n", what, ErrorCode(), ErrorText().c_str());
-  std::exit(1);
-}
-
-void Exec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-    std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-    std::exit(1);
-  }
-}
-
-sqlite3_stmt* Prepare(sqlite3* db, const char* sql) {
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
-    std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-    std::exit(1);
-  }
-  return statement;
 }
 
 void Run(int size, const std::string& dir) {
