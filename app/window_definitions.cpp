@@ -19,29 +19,18 @@ constexpr const char* kReportLogoPicture = "report-logo.png";
 constexpr const char* kWebSiteLabel = "www.quessel.example";
 constexpr const char* kSignatureLabel = "by Quessel";
 
-ControlDefinition Control(int number, ControlType type, std::string text, Place place,
-                          FontSpec font = {}) {
-  ControlDefinition control;
-  control.number = number;
-  control.type = type;
-  control.text = std::move(text);
-  control.place = place;
-  control.font = std::move(font);
-  return control;
-}
-
 ControlDefinition Picture(int number, const char* picture_file, Place place) {
-  return Control(number, ControlType::kImage, AssetPath(picture_file), place);
+  return MakeControl(number, ControlType::kImage, AssetPath(picture_file), place);
 }
 
 ControlDefinition Label(int number, std::string text, Place place, FontSpec font) {
-  ControlDefinition label = Control(number, ControlType::kText, std::move(text), place, font);
+  ControlDefinition label = MakeControl(number, ControlType::kText, std::move(text), place, font);
   label.flags |= kControlTransparent;
   return label;
 }
 
 ControlDefinition Bound(int number, ControlType type, const char* picture, Place place) {
-  ControlDefinition control = Control(number, type, "", place);
+  ControlDefinition control = MakeControl(number, type, "", place);
   control.picture = picture;
   return control;
 }
@@ -58,7 +47,7 @@ ControlDefinition OnGeneralTab(ControlDefinition control) {
 
 // A report control at its place within its band, in the report's font unless given.
 ControlDefinition ReportText(std::string text, Place place, FontSpec font = {}) {
-  return Control(0, ControlType::kText, std::move(text), place, std::move(font));
+  return MakeControl(0, ControlType::kText, std::move(text), place, std::move(font));
 }
 
 ControlDefinition ReportField(int field, const char* picture, Place place) {
@@ -83,17 +72,17 @@ WindowDefinition MainWindowDefinition() {
       Label(kMainVersion, "ver.2.0", {176, 12, 22, 9}, {"Arial", 7}),
       Label(kMainWebSite, kWebSiteLabel, {69, 17, 74, 9}, {"Arial", 7}),
       Label(kMainSignature, kSignatureLabel, {7, 40, 49, 10}, {"Arial Black", 7}),
-      Control(kMainListPanel, ControlType::kPanel, "", {56, 25, 175, 112}),
-      Control(kMainExit, ControlType::kButton, "Exit", {214, 138, 20, 26}),
-      Control(kMainList, ControlType::kList, "Browsing Records", {59, 32, 169, 100},
-              {"Courier New", 8}),
+      MakeControl(kMainListPanel, ControlType::kPanel, "", {56, 25, 175, 112}),
+      MakeControl(kMainExit, ControlType::kButton, "Exit", {214, 138, 20, 26}),
+      MakeControl(kMainList, ControlType::kList, "Browsing Records", {59, 32, 169, 100},
+                  {"Courier New", 8}),
       Picture(kMainLogoLower, kLowerLogoPicture, {0, 117, 55, 26}),
       Picture(kMainLogoUpper, kUpperLogoPicture, {6, 74, 45, 36}),
-      Control(kMainButtonPanel, ControlType::kPanel, "", {80, 138, 134, 21}),
-      Control(kMainInsert, ControlType::kButton, "&Insert", {84, 143, 42, 12}),
-      Control(kMainChange, ControlType::kButton, "&Change", {126, 143, 42, 12}),
-      Control(kMainDelete, ControlType::kButton, "&Delete", {168, 143, 42, 12}),
-      Control(kMainPrint, ControlType::kButton, "", {63, 143, 11, 13}),
+      MakeControl(kMainButtonPanel, ControlType::kPanel, "", {80, 138, 134, 21}),
+      MakeControl(kMainInsert, ControlType::kButton, "&Insert", {84, 143, 42, 12}),
+      MakeControl(kMainChange, ControlType::kButton, "&Change", {126, 143, 42, 12}),
+      MakeControl(kMainDelete, ControlType::kButton, "&Delete", {168, 143, 42, 12}),
+      MakeControl(kMainPrint, ControlType::kButton, "", {63, 143, 11, 13}),
   };
   ControlDefinition* list = window.Control(kMainList);
   list->list_format = kMainListFormat;
@@ -114,8 +103,8 @@ WindowDefinition UpdateFormDefinition() {
   window.controls = {
       Picture(kFormSkin, kFormSkinPicture, {-2, 0, 211, 132}),
       Label(kFormCaption, "Update!", {55, 4, kAutoSize, kAutoSize}, {"Courier New", 10, kFontBold}),
-      Control(kFormSheet, ControlType::kSheet, "", kFormSheetPlace),
-      Control(kFormGeneralTab, ControlType::kTab, "General", {}),
+      MakeControl(kFormSheet, ControlType::kSheet, "", kFormSheetPlace),
+      MakeControl(kFormGeneralTab, ControlType::kTab, "General", {}),
   };
   window.Control(kFormGeneralTab)->parent = kFormSheet;
   struct Row {
@@ -135,18 +124,19 @@ WindowDefinition UpdateFormDefinition() {
   };
   for (const Row& row : kRows) {
     ControlDefinition prompt =
-        Control(row.prompt, ControlType::kPrompt, row.text, row.prompt_place);
+        MakeControl(row.prompt, ControlType::kPrompt, row.text, row.prompt_place);
     prompt.flags |= kControlTransparent;
     window.controls.push_back(OnGeneralTab(std::move(prompt)));
-    ControlDefinition entry = Bound(row.prompt + 1, ControlType::kEntry, row.picture, row.entry_place);
+    ControlDefinition entry =
+        Bound(row.prompt + 1, ControlType::kEntry, row.picture, row.entry_place);
     // The password is masked as it is typed; the form's reveal key shows it.
     if (row.prompt + 1 == kFormPasswordEntry) entry.flags |= kControlPassword;
     window.controls.push_back(OnGeneralTab(std::move(entry)));
   }
-  ControlDefinition ok = Control(kFormOk, ControlType::kButton, "OK", {177, 26, 32, 31});
+  ControlDefinition ok = MakeControl(kFormOk, ControlType::kButton, "OK", {177, 26, 32, 31});
   ok.flags |= kControlDefault;
   ControlDefinition cancel =
-      Control(kFormCancel, ControlType::kButton, "Cancel", {175, 56, 33, 30});
+      MakeControl(kFormCancel, ControlType::kButton, "Cancel", {175, 56, 33, 30});
   cancel.flags |= kControlStandardCancel;
   window.controls.push_back(std::move(ok));
   window.controls.push_back(std::move(cancel));
@@ -163,10 +153,10 @@ WindowDefinition ProgressWindowDefinition() {
   window.flags = kWindowSystemMenu | kWindowModal | kWindowCentered | kWindowTimerAtOpen;
   window.timer = 1;
   window.controls = {
-      Control(kProgressBar, ControlType::kProgress, "", {15, 15, 111, 12}),
-      Control(kProgressUserText, ControlType::kText, "", {0, 3, 141, 10}),
-      Control(kProgressPercentText, ControlType::kText, "", {0, 30, 141, 10}),
-      Control(kProgressCancel, ControlType::kButton, "Cancel", {45, 42, 50, 15}),
+      MakeControl(kProgressBar, ControlType::kProgress, "", {15, 15, 111, 12}),
+      MakeControl(kProgressUserText, ControlType::kText, "", {0, 3, 141, 10}),
+      MakeControl(kProgressPercentText, ControlType::kText, "", {0, 30, 141, 10}),
+      MakeControl(kProgressCancel, ControlType::kButton, "Cancel", {45, 42, 50, 15}),
   };
   window.Control(kProgressCancel)->flags |= kControlStandardCancel;
   return window;
@@ -213,8 +203,8 @@ ReportDefinition DataReportDefinition() {
   footer.controls = {
       std::move(page_number),
       ReportText("::Quessel organizer:: ver.2.0", {2063, 83, kAutoSize, kAutoSize}),
-      Control(0, ControlType::kImage, AssetPath(kReportLogoPicture),
-              {94, 94, kAutoSize, kAutoSize}),
+      MakeControl(0, ControlType::kImage, AssetPath(kReportLogoPicture),
+                  {94, 94, kAutoSize, kAutoSize}),
       ReportText(kWebSiteLabel, {2385, 250, kAutoSize, kAutoSize}),
   };
 

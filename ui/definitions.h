@@ -82,6 +82,18 @@ struct ControlDefinition {
   bool Has(ControlFlag flag) const { return (flags & flag) != 0; }
 };
 
+// A control with its identity, kind, text, place and font; everything else as declared above.
+inline ControlDefinition MakeControl(int number, ControlType type, std::string text, Place place,
+                                     FontSpec font = {}) {
+  ControlDefinition control;
+  control.number = number;
+  control.type = type;
+  control.text = std::move(text);
+  control.place = place;
+  control.font = std::move(font);
+  return control;
+}
+
 // WindowDefinition::flags bits.
 enum WindowFlag : unsigned {
   kWindowSystemMenu = 1u << 0,

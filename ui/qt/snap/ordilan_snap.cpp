@@ -28,17 +28,6 @@ namespace {
 
 using namespace ordilan;
 
-ControlDefinition Control(int number, ControlType type, std::string text, Place place,
-                          FontSpec font = {}) {
-  ControlDefinition control;
-  control.number = number;
-  control.type = type;
-  control.text = std::move(text);
-  control.place = place;
-  control.font = std::move(font);
-  return control;
-}
-
 WindowDefinition MainWindow(const std::string& skin) {
   WindowDefinition window;
   window.module = "snap";
@@ -48,20 +37,21 @@ WindowDefinition MainWindow(const std::string& skin) {
   // A frame window: shaped, it draws its own caption, whose tab the outline keeps.
   window.flags = kWindowSystemMenu;
   window.controls = {
-      Control(1, ControlType::kImage, skin, {-2, 0, 235, 164}),
-      Control(2, ControlType::kText, "::Quessel organizer::", {18, 6, 169, 14},
-              {"Courier New", 12, kFontBold}),
-      Control(3, ControlType::kText, "ver.2.0", {176, 12, 22, 9}, {"Arial", 8}),
-      Control(4, ControlType::kText, "quessel.example", {69, 17, 74, 9}, {"Arial", 8}),
-      Control(5, ControlType::kText, "Q. Organizer", {7, 40, 49, 10}, {"Arial Black", 7}),
-      Control(6, ControlType::kPanel, "", {56, 25, 175, 112}),
-      Control(7, ControlType::kButton, "Exit", {214, 138, 20, 26}),
-      Control(8, ControlType::kList, "Browsing Records", {59, 32, 169, 100}, {"Courier New", 8}),
-      Control(11, ControlType::kPanel, "", {80, 138, 134, 21}),
-      Control(12, ControlType::kButton, "&Insert", {84, 143, 42, 12}),
-      Control(13, ControlType::kButton, "&Change", {126, 143, 42, 12}),
-      Control(14, ControlType::kButton, "&Delete", {168, 143, 42, 12}),
-      Control(15, ControlType::kButton, "", {63, 143, 11, 13}),
+      MakeControl(1, ControlType::kImage, skin, {-2, 0, 235, 164}),
+      MakeControl(2, ControlType::kText, "::Quessel organizer::", {18, 6, 169, 14},
+                  {"Courier New", 12, kFontBold}),
+      MakeControl(3, ControlType::kText, "ver.2.0", {176, 12, 22, 9}, {"Arial", 8}),
+      MakeControl(4, ControlType::kText, "quessel.example", {69, 17, 74, 9}, {"Arial", 8}),
+      MakeControl(5, ControlType::kText, "Q. Organizer", {7, 40, 49, 10}, {"Arial Black", 7}),
+      MakeControl(6, ControlType::kPanel, "", {56, 25, 175, 112}),
+      MakeControl(7, ControlType::kButton, "Exit", {214, 138, 20, 26}),
+      MakeControl(8, ControlType::kList, "Browsing Records", {59, 32, 169, 100},
+                  {"Courier New", 8}),
+      MakeControl(11, ControlType::kPanel, "", {80, 138, 134, 21}),
+      MakeControl(12, ControlType::kButton, "&Insert", {84, 143, 42, 12}),
+      MakeControl(13, ControlType::kButton, "&Change", {126, 143, 42, 12}),
+      MakeControl(14, ControlType::kButton, "&Delete", {168, 143, 42, 12}),
+      MakeControl(15, ControlType::kButton, "", {63, 143, 11, 13}),
   };
   for (int text : {2, 3, 4, 5}) window.Control(text)->flags |= kControlTransparent;
   ControlDefinition* list = window.Control(8);
@@ -81,10 +71,11 @@ WindowDefinition Form(const std::string& skin) {
   window.place = {0, 0, 209, 131};
   window.flags = kWindowSystemMenu | kWindowResizable;
   window.controls = {
-      Control(1, ControlType::kImage, skin, {-2, 0, 211, 132}),
-      Control(2, ControlType::kText, "Update!", {55, 4, kAutoSize, kAutoSize}, {"Courier New", 10}),
-      Control(3, ControlType::kSheet, "", {8, 18, 168, 98}),
-      Control(4, ControlType::kTab, "General", {}),
+      MakeControl(1, ControlType::kImage, skin, {-2, 0, 211, 132}),
+      MakeControl(2, ControlType::kText, "Update!", {55, 4, kAutoSize, kAutoSize},
+                  {"Courier New", 10}),
+      MakeControl(3, ControlType::kSheet, "", {8, 18, 168, 98}),
+      MakeControl(4, ControlType::kTab, "General", {}),
   };
   window.Control(2)->flags |= kControlTransparent;
   window.Control(4)->parent = 3;
@@ -92,18 +83,18 @@ WindowDefinition Form(const std::string& skin) {
       "&Company:", "&Rates:", "&Userid:", "&Password:", "&Check Received:", "&Ref URL:"};
   static const int kRows[] = {34, 46, 62, 74, 88, 102};
   for (int i = 0; i < 6; ++i) {
-    ControlDefinition prompt = Control(5 + 2 * i, ControlType::kPrompt, kPrompts[i],
-                                       {4, kRows[i] - 18, kAutoSize, kAutoSize});
+    ControlDefinition prompt = MakeControl(5 + 2 * i, ControlType::kPrompt, kPrompts[i],
+                                           {4, kRows[i] - 18, kAutoSize, kAutoSize});
     prompt.parent = 4;
     ControlDefinition entry =
-        Control(6 + 2 * i, ControlType::kEntry, "", {72, kRows[i] - 18, 84, 10});
+        MakeControl(6 + 2 * i, ControlType::kEntry, "", {72, kRows[i] - 18, 84, 10});
     entry.picture = i == 5 ? "@s50" : "@s20";
     entry.parent = 4;
     window.controls.push_back(prompt);
     window.controls.push_back(entry);
   }
-  window.controls.push_back(Control(17, ControlType::kButton, "OK", {177, 26, 32, 31}));
-  window.controls.push_back(Control(18, ControlType::kButton, "Cancel", {175, 56, 33, 30}));
+  window.controls.push_back(MakeControl(17, ControlType::kButton, "OK", {177, 26, 32, 31}));
+  window.controls.push_back(MakeControl(18, ControlType::kButton, "Cancel", {175, 56, 33, 30}));
   return window;
 }
 
@@ -114,10 +105,10 @@ WindowDefinition Progress() {
   window.title = "Progress...";
   window.place = {0, 0, 142, 59};
   window.controls = {
-      Control(1, ControlType::kProgress, "", {15, 15, 111, 12}),
-      Control(2, ControlType::kString, "", {0, 3, 141, 10}),
-      Control(3, ControlType::kString, "", {0, 30, 141, 10}),
-      Control(4, ControlType::kButton, "Cancel", {45, 42, 50, 15}),
+      MakeControl(1, ControlType::kProgress, "", {15, 15, 111, 12}),
+      MakeControl(2, ControlType::kString, "", {0, 3, 141, 10}),
+      MakeControl(3, ControlType::kString, "", {0, 30, 141, 10}),
+      MakeControl(4, ControlType::kButton, "Cancel", {45, 42, 50, 15}),
   };
   window.controls[1].picture = "@s30";
   window.controls[2].picture = "@s30";
