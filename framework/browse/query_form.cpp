@@ -39,46 +39,35 @@ WindowDefinition QueryFormBaseDefinition() {
   window.font = {"MS Sans Serif", 8, kFontRegular};
   window.place = {0, 0, kFormWidth, kFormHeightWithoutRows};
   window.flags = kWindowSystemMenu | kWindowModal | kWindowCentered;
-  window.controls = {
-      {.number = kFieldHeading, .type = ControlType::kText, .text = "Field", .place = {6, 4}},
-      {.number = kOperatorHeading,
-       .type = ControlType::kText,
-       .text = "Operator",
-       .place = {kOperatorX, 4}},
-      {.number = kValueHeading, .type = ControlType::kText, .text = "Value", .place = {kValueX, 4}},
-      // The rows go here, between the headings and the fixed part below.
-      {.number = kHelpText,
-       .type = ControlType::kText,
-       .text = "Operators: =  <>  <  <=  >  >=  Contains  Begins",
-       .place = {6, kRowTop, kFormWidth - 12, 10}},
-      {.number = kHelpSecondLine,
-       .type = ControlType::kText,
-       .text = "An operator may lead the value (>=100); ^ first matches case exactly.",
-       .place = {6, kRowTop + 10, kFormWidth - 12, 10}},
-      {.number = kSaveAsPrompt,
-       .type = ControlType::kPrompt,
-       .text = "&Save as:",
-       .place = {6, 42}},
-      {.number = kQuerySaveAsEntry,
-       .type = ControlType::kEntry,
-       .place = {kOperatorX, 42, 120, 12},
-       .picture = "@s40",
-       .tip = "Name to save this query under (leave blank not to save it)"},
-      {.number = kQueryOkButton,
-       .type = ControlType::kButton,
-       .text = "OK",
-       .place = {kFormWidth - 156, 66, 46, 14},
-       .flags = kControlDefault},
-      {.number = kQueryCancelButton,
-       .type = ControlType::kButton,
-       .text = "Cancel",
-       .place = {kFormWidth - 104, 66, 46, 14},
-       .flags = kControlStandardCancel},
-      {.number = kQueryClearButton,
-       .type = ControlType::kButton,
-       .text = "C&lear",
-       .place = {kFormWidth - 52, 66, 46, 14}},
+  // Built one by one: GCC's optimiser warns falsely on a braced list of these with strings.
+  auto text = [](int number, std::string caption, Place place) {
+    return MakeControl(number, ControlType::kText, std::move(caption), place);
   };
+  auto button = [](int number, std::string caption, int x, unsigned flags) {
+    ControlDefinition control = MakeControl(number, ControlType::kButton, std::move(caption),
+                                            {x, 66, 46, 14});
+    control.flags = flags;
+    return control;
+  };
+  window.controls.push_back(text(kFieldHeading, "Field", {6, 4}));
+  window.controls.push_back(text(kOperatorHeading, "Operator", {kOperatorX, 4}));
+  window.controls.push_back(text(kValueHeading, "Value", {kValueX, 4}));
+  // The rows go here, between the headings and the fixed part below.
+  window.controls.push_back(text(kHelpText, "Operators: =  <>  <  <=  >  >=  Contains  Begins",
+                                 {6, kRowTop, kFormWidth - 12, 10}));
+  window.controls.push_back(
+      text(kHelpSecondLine, "An operator may lead the value (>=100); ^ first matches case exactly.",
+           {6, kRowTop + 10, kFormWidth - 12, 10}));
+  window.controls.push_back(MakeControl(kSaveAsPrompt, ControlType::kPrompt, "&Save as:", {6, 42}));
+  ControlDefinition save_as =
+      MakeControl(kQuerySaveAsEntry, ControlType::kEntry, "", {kOperatorX, 42, 120, 12});
+  save_as.picture = "@s40";
+  save_as.tip = "Name to save this query under (leave blank not to save it)";
+  window.controls.push_back(std::move(save_as));
+  window.controls.push_back(button(kQueryOkButton, "OK", kFormWidth - 156, kControlDefault));
+  window.controls.push_back(
+      button(kQueryCancelButton, "Cancel", kFormWidth - 104, kControlStandardCancel));
+  window.controls.push_back(button(kQueryClearButton, "C&lear", kFormWidth - 52, 0));
   return window;
 }
 
@@ -100,19 +89,17 @@ WindowDefinition QueryFormDefinition(const std::vector<QueryColumn>& columns,
     const QueryColumn& column = columns[i];
     std::string title = column.TITLE.empty() ? column.NAME : column.TITLE;
     std::erase(title, '&');  // rows are reached with Tab; their letters stay free for the buttons
-    rows.push_back({.number = kQueryFirstRowControl + 3 * row,
-                    .type = ControlType::kPrompt,
-                    .text = title + ":",
-                    .place = {6, y + 2}});
-    rows.push_back({.number = QueryOperatorControl(row),
-                    .type = ControlType::kEntry,
-                    .place = {kOperatorX, y, 54, 12},
-                    .picture = "@s" + std::to_string(QueryByExample::kOperatorLimit),
-                    .tip = "=, <>, <, <=, >, >=, Contains or Begins; blank means ="});
-    rows.push_back({.number = QueryValueControl(row),
-                    .type = ControlType::kEntry,
-                    .place = {kValueX, y, kFormWidth - kValueX - 6, 12},
-                    .picture = "@s" + std::to_string(QueryByExample::kValueLimit)});
+    rows.push_back(
+        MakeControl(kQueryFirstRowControl + 3 * row, ControlType::kPrompt, title + ":", {6, y + 2}));
+    ControlDefinition op =
+        MakeControl(QueryOperatorControl(row), ControlType::kEntry, "", {kOperatorX, y, 54, 12});
+    op.picture = "@s" + std::to_string(QueryByExample::kOperatorLimit);
+    op.tip = "=, <>, <, <=, >, >=, Contains or Begins; blank means =";
+    rows.push_back(std::move(op));
+    ControlDefinition value = MakeControl(QueryValueControl(row), ControlType::kEntry, "",
+                                          {kValueX, y, kFormWidth - kValueX - 6, 12});
+    value.picture = "@s" + std::to_string(QueryByExample::kValueLimit);
+    rows.push_back(std::move(value));
   }
   // Everything after the headings moves down to make room for the rows.
   auto fixed = std::find_if(window.controls.begin(), window.controls.end(),
