@@ -24,6 +24,12 @@ function(ordilan_library name)
   if(ORDILAN_TESTS AND tests)
     add_executable(${name}_tests ${tests} ${testing_sources})
     target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest GTest::gmock)
+    # Tests write windows as braced tables of controls; GCC 12's optimiser reports the strings in
+    # them as maybe uninitialised (a false alarm of that release). Program code keeps the warning
+    # and builds its tables control by control instead.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      target_compile_options(${name}_tests PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Wno-maybe-uninitialized>)
+    endif()
     if(ARG_QT)
       # Qt tests bring their own main (it sets the offscreen platform before QApplication exists).
       target_link_libraries(${name}_tests PRIVATE Qt6::Test)
