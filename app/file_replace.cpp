@@ -36,7 +36,7 @@ std::string ReplaceFileContents(os::FileSystem& fs, const std::string& path,
   }
   if (io.ok()) io = file->Flush();
   file.reset();
-  if (io.ok()) io = fs.Rename(temporary, path);
+  if (io.ok()) io = os::DurableRename(&fs, temporary, path);
   if (!io.ok()) {
     (void)fs.Delete(temporary);
     return Explain(io.error);

@@ -31,12 +31,12 @@ TEST(ReplaceFileContentsTest, WritesANewFileAndReplacesAnOldOne) {
     const std::string path = dir.File(existed ? "old.csv" : "new.csv");
     if (existed) WriteWholeFile(path, kOld);
     EXPECT_EQ(ReplaceFileContents(*os::DefaultFileSystem(), path, kNew), "");
-    EXPECT_EQ(ReadWholeFile(path), kNew);
+    EXPECT_TRUE(ReadWholeFile(path) == kNew);
   }
   EXPECT_EQ(FilesIn(dir.path()), 2u);
 }
 
-TEST(ReplaceFileContentsTest, AFailureAtAnyWriteKeepsTheOldContentAndNoTemporary) {
+TEST(ReplaceFileContentsTest, AFailureAtAnyWriteLeavesNoPartAndNoTemporary) {
   testing::TempDir dir;
   const std::string path = dir.File("out.csv");
   WriteWholeFile(path, kOld);
@@ -48,12 +48,15 @@ TEST(ReplaceFileContentsTest, AFailureAtAnyWriteKeepsTheOldContentAndNoTemporary
     faults.Disarm();
     if (!failed) {
       EXPECT_EQ(why, "");
-      EXPECT_EQ(ReadWholeFile(path), kNew);
+      EXPECT_TRUE(ReadWholeFile(path) == kNew);
       break;
     }
     EXPECT_NE(why, "") << "failure at write " << point;
-    EXPECT_EQ(ReadWholeFile(path), kOld) << "failure at write " << point;
+    // A refused folder flush comes after the rename: the new content is whole but not durable.
+    const std::string now = ReadWholeFile(path);
+    EXPECT_TRUE(now == kOld || now == kNew) << "failure at write " << point << ": " << now.size();
     EXPECT_EQ(FilesIn(dir.path()), 1u) << "failure at write " << point;
+    WriteWholeFile(path, kOld);
   }
 }
 
@@ -68,9 +71,10 @@ TEST(ReplaceFileContentsTest, ACrashAtAnyWriteLeavesTheOldOrTheWholeNewContent) 
     const bool crashed = faults.crashed();
     ASSERT_TRUE(faults.Restart(os::FaultFileSystem::RestartMode::kDropUnflushed));
     const std::string now = ReadWholeFile(path);
-    EXPECT_TRUE(now == kOld || now == kNew) << "crash at write " << point;
+    // Sizes only on failure: the new content is megabytes long.
+    EXPECT_TRUE(now == kOld || now == kNew) << "crash at write " << point << ": " << now.size();
     if (!crashed) {
-      EXPECT_EQ(now, kNew);
+      EXPECT_TRUE(now == kNew) << now.size();
       break;
     }
   }

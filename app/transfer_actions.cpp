@@ -264,7 +264,7 @@ void TransferActions::ExportCsv() {
   }
   const std::string why = ReplaceFileContents(*os::DefaultFileSystem(), path, text);
   if (!why.empty()) {
-    Tell(name + " could not be written (" + why + "); nothing was changed.");
+    Tell(name + " could not be written (" + why + ").");
     return;
   }
   Tell(std::to_string(records) + " record" + (records == 1 ? "" : "s") + " exported to " + name +
