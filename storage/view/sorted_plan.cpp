@@ -4,13 +4,12 @@
 #include <atomic>
 #include <queue>
 
+#include "runtime/error_codes.h"
 #include "runtime/error_state.h"
 #include "storage/statements.h"
 
 namespace ordilan::view {
 namespace {
-
-constexpr int kRecordNotAvailable = 33;
 
 std::atomic<std::size_t>& Budget() {
   static std::atomic<std::size_t> budget{std::size_t{64} << 20};
@@ -101,7 +100,7 @@ int SortedPlan::Build() {
   if (ErrorCode() != 0) return ErrorCode();
   while (true) {
     Next(primary);
-    if (ErrorCode() == kRecordNotAvailable) break;
+    if (ErrorCode() == kErrorRecordNotAvailable) break;
     if (ErrorCode() != 0) return ErrorCode();
     const std::size_t first = memory_.size();
     if (const int error = maker_.Expand(Pointer(primary), memory_); error != 0) return error;

@@ -5,13 +5,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "runtime/error_codes.h"
 #include "runtime/error_state.h"
 
 namespace ordilan::view {
 namespace {
 
 constexpr std::size_t kWriteChunk = 1 << 20;
-constexpr int kFileSystemError = 90;
 constexpr std::uint32_t kMaxRowBytes = 64u << 20;  // far beyond any row; guards a bad length
 
 void Put32(std::string& out, std::uint32_t value) {
@@ -60,13 +60,13 @@ std::uint64_t SpillFile::Append(const Row& row) {
 
 int SpillFile::Flush() {
   if (error_ != 0) return error_;
-  if (file_ == nullptr) return error_ = kFileSystemError;
+  if (file_ == nullptr) return error_ = kErrorFileSystem;
   std::size_t done = 0;
   while (done < pending_.size()) {
     const ssize_t wrote = ::pwrite(fileno(file_), pending_.data() + done, pending_.size() - done,
                                    static_cast<off_t>(written_ + done));
     if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return error_ = wrote < 0 ? MapOsError(errno) : kFileSystemError;
+    if (wrote <= 0) return error_ = wrote < 0 ? MapOsError(errno) : kErrorFileSystem;
     done += static_cast<std::size_t>(wrote);
   }
   written_ += pending_.size();
@@ -88,11 +88,11 @@ int SpillFile::ReadAt(std::uint64_t offset, Row& row, std::uint64_t* next) const
     return true;
   };
   char head[4];
-  if (offset + 4 > written_ || !read_exactly(head, 4, offset)) return kFileSystemError;
+  if (offset + 4 > written_ || !read_exactly(head, 4, offset)) return kErrorFileSystem;
   const std::uint32_t length = Get32(head);
-  if (length < 12 || length > kMaxRowBytes || offset + length > written_) return kFileSystemError;
+  if (length < 12 || length > kMaxRowBytes || offset + length > written_) return kErrorFileSystem;
   std::string bytes(length, '\0');
-  if (!read_exactly(bytes.data(), length, offset)) return kFileSystemError;
+  if (!read_exactly(bytes.data(), length, offset)) return kErrorFileSystem;
   std::size_t at = 4;
   auto take32 = [&](std::uint32_t& value) {
     if (at + 4 > bytes.size()) return false;
@@ -101,27 +101,27 @@ int SpillFile::ReadAt(std::uint64_t offset, Row& row, std::uint64_t* next) const
     return true;
   };
   std::uint32_t count = 0;
-  if (!take32(count) || count > (length - at) / 4) return kFileSystemError;
+  if (!take32(count) || count > (length - at) / 4) return kErrorFileSystem;
   row.pointers.resize(count);
   for (std::int32_t& pointer : row.pointers) {
     std::uint32_t value = 0;
-    if (!take32(value)) return kFileSystemError;
+    if (!take32(value)) return kErrorFileSystem;
     pointer = static_cast<std::int32_t>(value);
   }
-  if (!take32(count) || count > length - at) return kFileSystemError;
+  if (!take32(count) || count > length - at) return kErrorFileSystem;
   row.keys.resize(count);
   for (SortValue& key : row.keys) {
-    if (at >= bytes.size()) return kFileSystemError;
+    if (at >= bytes.size()) return kErrorFileSystem;
     key.is_text = bytes[at++] != 0;
     key.text.clear();
     key.number = 0;
     if (key.is_text) {
       std::uint32_t size = 0;
-      if (!take32(size) || size > bytes.size() - at) return kFileSystemError;
+      if (!take32(size) || size > bytes.size() - at) return kErrorFileSystem;
       key.text.assign(bytes.data() + at, size);
       at += size;
     } else {
-      if (at + sizeof key.number > bytes.size()) return kFileSystemError;
+      if (at + sizeof key.number > bytes.size()) return kErrorFileSystem;
       std::memcpy(&key.number, bytes.data() + at, sizeof key.number);
       at += sizeof key.number;
     }
