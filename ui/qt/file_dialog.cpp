@@ -39,6 +39,7 @@ void SetFileDialogObserver(std::function<void(QFileDialog&)> observer) {
 }
 
 std::string QtRuntime::ChooseFile(const FileDialogRequest& request) {
+  if (Terminating()) return {};  // as Cancel: nobody is there to choose
   QtWindow* owner = TopWindow();
   return ShowQtFileDialog(owner != nullptr ? owner->top() : nullptr, request);
 }
