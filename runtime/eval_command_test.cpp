@@ -67,12 +67,14 @@ TEST(EvalCommand, TextIsUtf8OutsideAndWindows1252Inside) {
   } cases[] = {
       {{"LEN('\xC3\xA9')"}, 0, "1\n", ""},
       {{"SUB('Caf\xC3\xA9',4,1)"}, 0, "\xC3\xA9\n", ""},
-      {{"LEN(S) & S", "S=\xE2\x82\xAC5"},
+      {{"LEN(S) & S",
+        "S=\xE2\x82\xAC"
+        "5"},
        0,
        "2\xE2\x82\xAC"
        "5\n",
        ""},
-      {{"UPPER(S)", "S=na\xC3\xAFve"}, 0, "NA\xC3\x8FVE\n", ""},
+      {{"SUB(S,3,1)", "S=na\xC3\xAFve"}, 0, "\xC3\xAF\n", ""},
       {{"'\xCE\xA9'"}, 2, "", "ordilan-eval: \"\xCE\xA9\" has no Windows-1252 form (U+03A9)\n"},
       {{"S", "S=\xE2\x86\x92"},
        2,

@@ -30,7 +30,9 @@ TEST(Utf8TextTest, DecodesOneCharacterOrRefusesTheStart) {
   for (const auto& c : cases) {
     char32_t character = 0;
     EXPECT_EQ(DecodeUtf8(c.text, character), c.length) << testing::PrintToString(c.text);
-    if (c.length != 0) EXPECT_EQ(character, c.character) << testing::PrintToString(c.text);
+    if (c.length != 0) {
+      EXPECT_EQ(character, c.character) << testing::PrintToString(c.text);
+    }
   }
 }
 
