@@ -287,8 +287,7 @@ void Run(long size, const std::string& directory) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bench::BenchArguments arguments =
-      bench::ParseBenchArguments(argc, argv, {100000, 1000000});
+  const bench::BenchArguments arguments = bench::ParseBenchArguments(argc, argv, {100000, 1000000});
   bench::SummaryWanted() = arguments.summary;
   char directory[] = "/tmp/fwf-sqlite-bench-XXXXXX";
   if (mkdtemp(directory) == nullptr) return 1;

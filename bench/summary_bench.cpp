@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
         continue;
       }
       const Figures& f = it->second;
-      std::printf(" | %9.6f %9.6f %6.2f%s", f.ours, f.sqlite, f.sqlite > 0 ? f.ours / f.sqlite : 0.0,
+      std::printf(" | %9.6f %9.6f %6.2f%s", f.ours, f.sqlite,
+                  f.sqlite > 0 ? f.ours / f.sqlite : 0.0,
                   f.sqlite > 0 && f.ours > f.sqlite ? "*" : " ");
     }
     std::printf("\n");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "runtime/evaluate.h"
+#include "storage/view/buffer_expression.h"
 #include "storage/view/row.h"
 #include "storage/view_desc.h"
 
@@ -21,7 +22,9 @@ namespace ordilan::view {
 
 class RowMaker {
  public:
-  RowMaker(ViewDesc& view, const CompiledExpression* filter, const OrderList& order);
+  // `compiled_filter`, when given, is `filter` read from the buffers (buffer_expression.h).
+  RowMaker(ViewDesc& view, const CompiledExpression* filter,
+           const BufferExpression* compiled_filter, const OrderList& order);
 
   // Appends the rows of the primary record in the buffer, whose record pointer is `pointer`, in
   // pointer order. Returns 0 or the error a joined file's driver posted (left posted).
@@ -48,7 +51,10 @@ class RowMaker {
   int Enumerate(std::size_t index, Row& row, std::vector<Row>& out, bool& reached);
 
   ViewDesc& view_;
+  bool Accepts() const;  // the filter's verdict on the records in the buffers
+
   const CompiledExpression* filter_;
+  const BufferExpression* compiled_filter_;
   const OrderList& order_;
   std::vector<JoinSlot> joins_;
   std::size_t file_count_ = 1;

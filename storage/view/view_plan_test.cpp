@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -391,6 +391,41 @@ TEST_F(ViewPlanTest, RandomStepsThroughASortedSetFollowTheSortedRows) {
         ASSERT_EQ(Pointer(*people_), sorted[static_cast<std::size_t>(at)]) << step;
       }
     }
+    Close(view_);
+  }
+}
+
+TEST_F(ViewPlanTest, RandomFiltersGiveTheSameRowsReadFromTheBuffersAsThroughTheEvaluator) {
+  Fill(120, 7);
+  const char* texts[] = {"UPPER(PEO:NAME)", "PEO:NAME", "PEO:CITY", "'B'", "'ca'", "'Oslo'"};
+  const char* integers[] = {"PEO:AGE", "-PEO:AGE", "50", "-3", "PEO:BORN"};
+  const char* relations[] = {"=", "<>", "<", ">", "<=", ">="};
+  const char* orders[] = {"UPPER(PEO:NAME)", "PEO:AGE", "-PEO:CITY, PEO:NAME", ""};
+  std::mt19937 random(8);
+  auto pick = [&](const auto& list) { return std::string(list[random() % std::size(list)]); };
+  auto condition = [&]() {
+    const std::string relation = pick(relations);
+    return random() % 2 ? pick(texts) + " " + relation + " " + pick(texts)
+                        : pick(integers) + " " + relation + " " + pick(integers);
+  };
+  for (int round = 0; round < 40; ++round) {
+    std::string filter = condition();
+    for (int more = static_cast<int>(random() % 3); more > 0; --more) {
+      const char* joins[] = {" AND ", " OR ", " AND NOT "};
+      filter = "(" + filter + ")" + pick(joins) + "(" + condition() + ")";
+    }
+    const std::string order = orders[round % std::size(orders)];
+    SCOPED_TRACE(filter + " / " + order);
+    view_.order = order;
+    view_.filter = filter;
+    Open(view_);
+    ASSERT_NE(FindState(view_), nullptr);
+    EXPECT_NE(FindState(view_)->compiled_filter, nullptr);
+    const std::vector<std::int32_t> compiled = ReadPointers(true);
+    // LEN is not covered by the compiled form: the whole filter goes through the evaluator.
+    SetProperty(view_, kPropFilter, "(" + filter + ") AND LEN('x') = 1");
+    EXPECT_EQ(FindState(view_)->compiled_filter, nullptr);
+    EXPECT_EQ(ReadPointers(true), compiled);
     Close(view_);
   }
 }
