@@ -30,6 +30,8 @@ class RowMaker {
   // pointer order. Returns 0 or the error a joined file's driver posted (left posted).
   [[nodiscard]] int Expand(std::int32_t pointer, std::vector<Row>& out);
 
+  // The filter's verdict on the records now in the buffers (true without a filter).
+  bool Accepts() const;
   // The ORDER values of the records now in the buffers.
   std::vector<SortValue> KeysOfBuffers() const;
   // Reads the records of `row` into the buffers by their pointers (files with pointer 0 are
@@ -51,8 +53,6 @@ class RowMaker {
   int Enumerate(std::size_t index, Row& row, std::vector<Row>& out, bool& reached);
 
   ViewDesc& view_;
-  bool Accepts() const;  // the filter's verdict on the records in the buffers
-
   const CompiledExpression* filter_;
   const BufferExpression* compiled_filter_;
   const OrderList& order_;

@@ -2,17 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
-#include <limits>
 #include <queue>
 
 #include "runtime/error_state.h"
 #include "storage/statements.h"
+#include "storage/view/record_cursor.h"
 
 namespace ordilan::view {
 namespace {
 
-constexpr int kRecordNotAvailable = 33;
-constexpr int kRecordNotFound = 35;
 
 std::atomic<std::size_t>& Budget() {
   static std::atomic<std::size_t> budget{std::size_t{64} << 20};
@@ -23,42 +21,6 @@ std::atomic<std::size_t>& Budget() {
 
 std::size_t SortMemoryBudget() { return Budget().load(); }
 void SetSortMemoryBudget(std::size_t bytes) { Budget().store(bytes); }
-
-int ForEachRecord(FileDesc& file, const std::function<int(std::int32_t)>& visit) {
-  // Records are numbered in the order they are stored. Where the numbers run on without a gap,
-  // GET by the next number reads the next record in one operation; a gap costs a SET to the number
-  // and a NEXT with its POINTER, and the pass steps on that way (two operations a record) until
-  // the numbers run on again.
-  std::int32_t last = 0;
-  bool probing = false;
-  Set(file);
-  if (ErrorCode() != 0) return ErrorCode();
-  while (true) {
-    if (probing) {
-      if (last == std::numeric_limits<std::int32_t>::max()) break;
-      Get(file, last + 1);
-      if (ErrorCode() == 0) {
-        ++last;
-        if (const int error = visit(last); error != 0) return error;
-        continue;
-      }
-      if (ErrorCode() != kRecordNotFound) return ErrorCode();
-      probing = false;
-      Set(file, last + 1);
-      if (ErrorCode() != 0) return ErrorCode();
-    }
-    Next(file);
-    if (ErrorCode() == kRecordNotAvailable) break;
-    if (ErrorCode() != 0) return ErrorCode();
-    const std::int32_t pointer = Pointer(file);
-    if (ErrorCode() != 0) return ErrorCode();
-    probing = pointer == last + 1;
-    last = pointer;
-    if (const int error = visit(pointer); error != 0) return error;
-  }
-  ClearError();
-  return 0;
-}
 
 int SortedPlan::WriteRun(SpillFile& file, std::vector<std::uint64_t>& starts) {
   memory_.Sort(maker_.order());

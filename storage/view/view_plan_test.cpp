@@ -14,6 +14,7 @@
 
 #include "runtime/strings.h"
 #include "storage/view/order_list.h"
+#include "storage/view/record_cursor.h"
 #include "storage/view/sorted_plan.h"
 #include "storage/view/testing_view_files.h"
 #include "storage/view/view_state.h"
@@ -349,6 +350,23 @@ TEST_F(ViewPlanTest, ThePassOverTheFileReadsRunsOfRecordsByNumberAndStepsOverGap
     });
     EXPECT_EQ(visited, expected);
     EXPECT_LE(operations["NEXT"], c.most_next);
+    // A view in record order reads the same records both ways, also when something else moves
+    // the file between its rows.
+    view_.order.clear();
+    Open(view_);
+    EXPECT_LE(OperationsDuring([&] { EXPECT_EQ(ReadPointers(true), expected); })["NEXT"],
+              c.most_next);
+    std::vector<std::int32_t> backwards = ReadPointers(false);
+    EXPECT_EQ(backwards, expected);
+    std::vector<std::int32_t> interrupted;
+    Set(view_);
+    for (Next(view_); ErrorCode() == 0; Next(view_)) {
+      interrupted.push_back(Pointer(*people_));
+      Set(*people_);
+      Next(*people_);  // the file's position moves elsewhere
+    }
+    EXPECT_EQ(interrupted, expected);
+    Close(view_);
     // Each visit saw its own record in the buffer.
     for (std::size_t i = 0; i < visited.size(); ++i) {
       Get(*people_, visited[i]);
