@@ -5,8 +5,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <functional>
-#include <map>
 #include <string>
 
 #include "app/data_dictionary.h"
@@ -20,33 +18,13 @@
 #include "ui/qt/application_host.h"
 #include "ui/qt/qt_runtime.h"
 #include "ui/qt/termination_signals.h"
+#include "ui/qt/testing_driven_runtime.h"
 #include "ui/qt/window_outline_probe.h"
 
 namespace ordilan {
 namespace {
 
-// The Qt runtime with a plan per window: what "the user" does once the window has opened.
-class DrivenQtRuntime : public qt::QtRuntime {
- public:
-  using Plan = std::function<void(WindowId)>;
-  std::map<std::string, Plan> plans;
-  std::vector<std::string> opened;
-
-  WindowId OpenDefinition(const WindowDefinition& definition,
-                          const WindowBindings& bindings) override {
-    const WindowId id = QtRuntime::OpenDefinition(definition, bindings);
-    opened.push_back(definition.name);
-    const auto plan = plans.find(definition.name);
-    if (id != 0 && plan != plans.end()) {
-      // The first sizing is the last of the opening events: the window is up by then.
-      RegisterEventHandler(id, kEventSized, 0, [this, id, run = plan->second](const Event&) {
-        run(id);
-        return HandlerResult::kPassOn;
-      });
-    }
-    return id;
-  }
-};
+using qt::DrivenQtRuntime;
 
 TEST(ProgramOnQt, InsertThroughTheFormAndExit) {
   testing::TempDir dir;

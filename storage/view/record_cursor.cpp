@@ -2,14 +2,12 @@
 
 #include <limits>
 
+#include "runtime/error_codes.h"
 #include "runtime/error_state.h"
 #include "storage/statements.h"
 
 namespace ordilan::view {
 namespace {
-
-constexpr int kRecordNotAvailable = 33;
-constexpr int kRecordNotFound = 35;
 
 // The record number `steps` away from `from`, or 0 when there can be none.
 std::int32_t Neighbour(std::int32_t from, int steps) {
@@ -31,14 +29,14 @@ void RecordCursor::StartAt(std::int32_t pointer) {
 int RecordCursor::Step(int direction, std::int32_t& pointer) {
   if (probing_) {
     const std::int32_t wanted = last_ == 0 ? start_ : Neighbour(last_, direction);
-    if (wanted == 0) return kRecordNotAvailable;
+    if (wanted == 0) return kErrorRecordNotAvailable;
     Get(file_, wanted);
     if (ErrorCode() == 0) {
       last_ = pointer = wanted;
       positioned_ = false;
       return 0;
     }
-    if (ErrorCode() != kRecordNotFound) return ErrorCode();
+    if (ErrorCode() != kErrorRecordNotFound) return ErrorCode();
     probing_ = false;
   }
   return StepByPosition(direction, pointer);
@@ -52,7 +50,7 @@ int RecordCursor::StepByPosition(int direction, std::int32_t& pointer) {
       Set(file_);  // the first record forwards, the last backwards
     } else {
       const std::int32_t from = last_ == 0 ? start_ : Neighbour(last_, direction);
-      if (from == 0) return kRecordNotAvailable;
+      if (from == 0) return kErrorRecordNotAvailable;
       Set(file_, from);  // that record itself, when there is one, comes next either way
     }
     if (ErrorCode() != 0) return ErrorCode();
@@ -76,7 +74,7 @@ int ForEachRecord(FileDesc& file, const std::function<int(std::int32_t)>& visit)
   while (true) {
     std::int32_t pointer = 0;
     const int error = cursor.Step(1, pointer);
-    if (error == kRecordNotAvailable) break;
+    if (error == kErrorRecordNotAvailable) break;
     if (error != 0) return error;
     if (const int result = visit(pointer); result != 0) return result;
   }

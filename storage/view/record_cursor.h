@@ -33,7 +33,7 @@ class RecordCursor {
   bool positioned_ = false;  // the file's position is where the next NEXT (PREVIOUS) reads
   int position_direction_ = 0;
   std::uint64_t calls_at_position_ = 0;
-  std::int32_t start_ = 0;   // before the first Step: where StartAt asked to begin
+  std::int32_t start_ = 0;  // before the first Step: where StartAt asked to begin
 };
 
 // Reads every record of `file` once, in record order, calling `visit` with each record's pointer

@@ -4,13 +4,13 @@
 #include <atomic>
 #include <queue>
 
+#include "runtime/error_codes.h"
 #include "runtime/error_state.h"
 #include "storage/statements.h"
 #include "storage/view/record_cursor.h"
 
 namespace ordilan::view {
 namespace {
-
 
 std::atomic<std::size_t>& Budget() {
   static std::atomic<std::size_t> budget{std::size_t{64} << 20};
