@@ -4,7 +4,6 @@
 #include <atomic>
 #include <queue>
 
-#include "runtime/error_codes.h"
 #include "runtime/error_state.h"
 #include "storage/statements.h"
 #include "storage/view/record_cursor.h"
