@@ -65,7 +65,9 @@ int SortedPlan::Merge(SpillFile& runs_file, const std::vector<std::uint64_t>& st
 }
 
 int SortedPlan::Build() {
-  memory_.Clear();
+  const std::size_t budget = SortMemoryBudget();
+  // Blocks small enough that a budget holds a good number of them.
+  memory_ = PackedRows(std::clamp<std::size_t>(budget / 16, 256, std::size_t{1} << 20));
   offsets_.clear();
   sorted_file_.reset();
   runs_ = 0;
@@ -74,7 +76,6 @@ int SortedPlan::Build() {
   std::unique_ptr<SpillFile> runs_file;
   std::vector<std::uint64_t> starts;
   std::vector<std::size_t> counts;
-  const std::size_t budget = SortMemoryBudget();
   // A failure of the host (the temporary file) is posted here; a driver's is posted already.
   auto failed = [](int error) { return PostError(error), error; };
   auto spill = [&]() {
