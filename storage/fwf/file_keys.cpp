@@ -44,8 +44,8 @@ Status Derive(std::string_view password, const KeyBlock& block, FileKey* key,
   const std::uint64_t n = std::uint64_t{1} << block.kdf.log2_n;
   // OpenSSL refuses more than maxmem; allow what the parameters need and a little more.
   const std::uint64_t max_memory = block.kdf.MemoryBytes() + (std::uint64_t{16} << 20);
-  if (EVP_PBE_scrypt(password.data(), password.size(), block.salt.data(), kSaltSize, n,
-                     block.kdf.r, block.kdf.p, max_memory, derived.data(), derived.size()) != 1) {
+  if (EVP_PBE_scrypt(password.data(), password.size(), block.salt.data(), kSaltSize, n, block.kdf.r,
+                     block.kdf.p, max_memory, derived.data(), derived.size()) != 1) {
     return Status::Io(ENOMEM);
   }
   if (!ComputeVerifier(derived.data() + kCipherKeySize, block, verifier)) {
@@ -82,6 +82,21 @@ Status NewFileKey(std::string_view password, const KdfParameters& kdf, KeyBlock*
   FWF_RETURN_IF_ERROR(Derive(password, fresh, derived.get(), &fresh.verifier));
   *block = fresh;
   *key = std::move(derived);
+  return Status::Ok();
+}
+
+Status RandomFileKey(KeyBlock* block, std::shared_ptr<const FileKey>* key) {
+  key->reset();
+  KeyBlock fresh;
+  auto made = std::make_shared<FileKey>();
+  made->cipher_key = os::SecretBytes(kCipherKeySize);
+  if (RAND_bytes(fresh.salt.data(), static_cast<int>(kSaltSize)) != 1 ||
+      RAND_bytes(made->cipher_key.data(), static_cast<int>(kCipherKeySize)) != 1) {
+    return Status::Io(EIO);
+  }
+  made->salt = fresh.salt;
+  *block = fresh;
+  *key = std::move(made);
   return Status::Ok();
 }
 

@@ -30,6 +30,9 @@ Status DeriveFileKey(std::string_view password, const KeyBlock& block,
 Status NewFileKey(std::string_view password, const KdfParameters& kdf, KeyBlock* block,
                   std::shared_ptr<const FileKey>* key);
 
+// A random key (no password) and a key block naming its salt, for files never opened again.
+Status RandomFileKey(KeyBlock* block, std::shared_ptr<const FileKey>* key);
+
 // The process's remembered keys.
 void RememberFileKey(std::shared_ptr<const FileKey> key);
 std::shared_ptr<const FileKey> FindFileKey(const std::array<std::uint8_t, kSaltSize>& salt);

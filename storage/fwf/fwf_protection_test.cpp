@@ -68,8 +68,8 @@ class FwfProtectionTest : public ::testing::Test {
   static std::string ImageOf(const std::string& path) {
     std::unique_ptr<os::File> file;
     if (!os::DefaultFileSystem()
-             ->Open(path, os::Access::kRead, os::Sharing::kDenyNone,
-                    os::Disposition::kOpenExisting, &file)
+             ->Open(path, os::Access::kRead, os::Sharing::kDenyNone, os::Disposition::kOpenExisting,
+                    &file)
              .ok()) {
       return "";
     }
@@ -94,13 +94,14 @@ TEST_F(FwfProtectionTest, ProtectionIsTurnedOnUsedAcrossRunsChangedAndRemoved) {
   const struct {
     std::optional<std::string_view> current;
     std::optional<std::string_view> next;
-  } steps[] = {{std::nullopt, "first secret"}, {"first secret", "second secret"},
+  } steps[] = {{std::nullopt, "first secret"},
+               {"first secret", "second secret"},
                {"second secret", std::nullopt}};
   for (const auto& step : steps) {
     SCOPED_TRACE(step.next.value_or("(none)"));
     ASSERT_TRUE(ChangeFileProtection(fs, path_, step.current, step.next, kTestKdf).ok());
     EXPECT_EQ(OpenAndCount(), std::make_pair(0, kPeople));  // the new key is remembered
-    ForgetFileKeys();                                      // a new run
+    ForgetFileKeys();                                       // a new run
     ProtectionInfo info;
     ASSERT_TRUE(ReadProtection(fs, path_, &info).ok());
     EXPECT_EQ(info.is_protected, step.next.has_value());
@@ -178,6 +179,23 @@ TEST_F(FwfProtectionTest, ADamagedKeyBlockIsCorruption) {
     EXPECT_EQ(OpenAndCount().first, 90) << offset;
     EXPECT_EQ(corruption.last(), kCheckKeyBlock) << offset;
   }
+}
+
+// A dynamic index holds key values of the records: its private store is encrypted as well.
+TEST_F(FwfProtectionTest, ADynamicIndexOfAProtectedFileIsEncryptedToo) {
+  ASSERT_TRUE(
+      ChangeFileProtection(os::DefaultFileSystem(), path_, std::nullopt, "pw", kTestKdf).ok());
+  auto file = testing::PeopleFile(dir_.File("people"));
+  file->AddKey("PEO:DYN", "PEO:Dyn", kKeyDynamic, {});
+  Open(*file, kReadOnly | kDenyNone);
+  ASSERT_EQ(ErrorCode(), 0) << ErrorText();
+  Build(file->keys[2], "-peo:age");
+  ASSERT_EQ(ErrorCode(), 0) << ErrorText();
+  const std::vector<std::string> names = testing::NamesInOrder(file->keys[2]);
+  ASSERT_EQ(names.size(), static_cast<std::size_t>(kPeople));
+  EXPECT_EQ(names.front(), NameValue(kPeople - 1));
+  EXPECT_TRUE(testing::DriverStateOf(*file).dynamic[2].store->is_protected());
+  Close(*file);
 }
 
 TEST_F(FwfProtectionTest, OnlyFwfFilesAreRewritten) {

@@ -21,10 +21,10 @@ constexpr std::size_t kLog2NAt = 12;
 constexpr std::size_t kRAt = 13;
 constexpr std::size_t kPAt = 14;
 constexpr std::size_t kSaltAt = 16;
-constexpr std::size_t kVerifierAt = kSaltAt + kSaltSize;            // 48
-constexpr std::size_t kChecksumAt = kVerifierAt + kVerifierSize;    // 80
-constexpr std::size_t kChecksumSize = SHA256_DIGEST_LENGTH;         // 32
-constexpr std::size_t kEncodedEnd = kChecksumAt + kChecksumSize;    // 112
+constexpr std::size_t kVerifierAt = kSaltAt + kSaltSize;          // 48
+constexpr std::size_t kChecksumAt = kVerifierAt + kVerifierSize;  // 80
+constexpr std::size_t kChecksumSize = SHA256_DIGEST_LENGTH;       // 32
+constexpr std::size_t kEncodedEnd = kChecksumAt + kChecksumSize;  // 112
 static_assert(kEncodedEnd <= kKeyBlockSize);
 
 constexpr std::uint64_t kMaxKdfMemory = std::uint64_t{1} << 30;

@@ -13,13 +13,13 @@ TEST(KeyBlockTest, EncodesAndDecodesEveryAcceptedParameterSet) {
     KdfParameters kdf;
     bool acceptable;
   } cases[] = {
-      {{17, 8, 1}, true},  {{10, 1, 1}, true},  {{20, 8, 1}, true},   {{9, 8, 1}, false},
+      {{17, 8, 1}, true},  {{10, 1, 1}, true},   {{20, 8, 1}, true},  {{9, 8, 1}, false},
       {{21, 8, 1}, false},  // 2 GiB
       {{10, 0, 1}, false}, {{10, 33, 1}, false}, {{10, 1, 0}, false}, {{10, 1, 17}, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << int{c.kdf.log2_n} << "/" << int{c.kdf.r} << "/"
-                                    << int{c.kdf.p});
+    SCOPED_TRACE(testing::Message()
+                 << int{c.kdf.log2_n} << "/" << int{c.kdf.r} << "/" << int{c.kdf.p});
     EXPECT_EQ(AcceptableKdf(c.kdf), c.acceptable);
     KeyBlock block;
     block.kdf = c.kdf;
@@ -49,8 +49,8 @@ TEST(KeyBlockTest, OnlyTheRightPasswordGivesTheKey) {
   const struct {
     const char* password;
     bool right;
-  } cases[] = {{"correct horse", true}, {"correct hors", false}, {"Correct horse", false},
-               {"", false}};
+  } cases[] = {
+      {"correct horse", true}, {"correct hors", false}, {"Correct horse", false}, {"", false}};
   for (const auto& c : cases) {
     std::shared_ptr<const FileKey> derived;
     const Status status = DeriveFileKey(c.password, block, &derived);

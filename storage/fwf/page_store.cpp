@@ -40,6 +40,16 @@ Status PageStore::Open(os::FileSystem* fs, const std::string& path, const StoreO
   std::unique_ptr<PageStore> opened(
       new PageStore(std::make_unique<PageFile>(std::move(os_file), path, options.owner), options));
   FWF_RETURN_IF_ERROR(opened->Report(opened->file_->Attach()));
+  if (options.random_key_for_new_file && opened->writable_ && !opened->file_->is_protected()) {
+    std::uint64_t size = 0;
+    FWF_RETURN_IF_ERROR(opened->file_->Size(&size));
+    if (size == 0) {
+      KeyBlock block;
+      std::shared_ptr<const FileKey> key;
+      FWF_RETURN_IF_ERROR(RandomFileKey(&block, &key));
+      FWF_RETURN_IF_ERROR(opened->file_->StartProtected(block, std::move(key)));
+    }
+  }
   if (options.header_under_lock) {
     opened->awaiting_header_ = true;
     *store = std::move(opened);

@@ -196,8 +196,7 @@ bool FaultFileSystem::UndoRename(const PendingRename& rename) {
            .ok()) {
     return false;
   }
-  bool restored =
-      file->WriteAt(0, rename.replaced_bytes.data(), rename.replaced_bytes.size()).ok();
+  bool restored = file->WriteAt(0, rename.replaced_bytes.data(), rename.replaced_bytes.size()).ok();
   if (sync_base_) restored &= file->Flush().ok();
   return restored;
 }
