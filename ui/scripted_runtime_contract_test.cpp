@@ -28,6 +28,7 @@ class ScriptedRuntimeUnderTest : public RuntimeUnderTest {
   void Key(WindowId, int key_code) override { runtime_.QueueKey(0, key_code); }
   void ClickRow(WindowId, int list, int row) override { runtime_.QueueSelectRow(list, row); }
   void CloseFromFrame(WindowId) override { runtime_.QueueCloseWindow(); }
+  void AnswerNextFileDialog(const std::string& path) override { runtime_.QueueFileChoice(path); }
 
   std::vector<Event> Drain(WindowId window) override {
     runtime_.QueueEvent(kContractMarkerEvent);
