@@ -6,10 +6,12 @@
 #include <optional>
 #include <thread>
 
+#include "runtime/value_ref.h"
+#include "storage/fwf/corruption.h"
 #include "storage/fwf/fwf_protection.h"
 #include "storage/fwf/fwf_table.h"
 #include "storage/os/secret_bytes.h"
-#include "runtime/value_ref.h"
+#include "storage/statements.h"
 #include "ui/event_codes.h"
 
 namespace ordilan {
@@ -190,14 +192,19 @@ bool ChangeDataFileProtection(WindowRuntime& runtime, FileManager& data, Protect
     next = AskNewPassword(runtime);
     if (!next) return false;
   }
-  // The rewrite needs the file to itself: every open of it here is closed and made again after.
-  const int opened = data.ThreadInfo().OPENED;
-  for (int i = 0; i < opened; ++i) (void)data.Close();
+  // The rewrite needs the file to itself: it is closed underneath the manager, which keeps its
+  // count of users, and opened again after, as a lazy open would.
+  FileThreadInfo& use = data.ThreadInfo();
+  const bool was_open = use.USED != 0;
+  if (was_open) {
+    Close(*data.FILE);
+    use.USED = 0;
+  }
   status = fwf::ChangeFileProtection(
       os::DefaultFileSystem(), path,
       current ? std::optional<std::string_view>(current->view()) : std::nullopt,
       next ? std::optional<std::string_view>(next->view()) : std::nullopt);
-  for (int i = 0; i < opened; ++i) (void)data.Open();
+  if (was_open) (void)data.ClaimFile();
   if (!status.ok()) {
     Tell(runtime, Explain(status));
     return false;
