@@ -23,12 +23,16 @@ Status PageFile::Attach(const std::shared_ptr<const FileKey>& key) {
   std::shared_ptr<const FileKey> found =
       key != nullptr && key->salt == block.salt ? key : FindFileKey(block.salt);
   if (found == nullptr) return Status::Of(StatusKind::kWrongPassword);
+  UseKey(block, std::move(found));
+  return Status::Ok();
+}
+
+void PageFile::UseKey(const KeyBlock& block, std::shared_ptr<const FileKey> key) {
   scrambler_.reset();
-  scrambler_.emplace(found->cipher_key);
-  key_ = std::move(found);
+  scrambler_.emplace(key->cipher_key);
+  key_ = std::move(key);
   key_block_ = block;
   base_ = kKeyBlockSize;
-  return Status::Ok();
 }
 
 Status PageFile::StartProtected(const KeyBlock& block, std::shared_ptr<const FileKey> key) {
@@ -36,11 +40,7 @@ Status PageFile::StartProtected(const KeyBlock& block, std::shared_ptr<const Fil
   EncodeKeyBlock(block, bytes);
   os::IoStatus io = file_->WriteAt(0, bytes, sizeof(bytes));
   if (!io.ok()) return Status::Io(io.error);
-  scrambler_.reset();
-  scrambler_.emplace(key->cipher_key);
-  key_ = std::move(key);
-  key_block_ = block;
-  base_ = kKeyBlockSize;
+  UseKey(block, std::move(key));
   return Status::Ok();
 }
 

@@ -73,6 +73,8 @@ class PageFile {
 
  private:
   Status ReadAt(std::uint64_t offset, std::uint8_t* data, std::size_t size, std::size_t* got);
+  // From now on the image starts after the key block and is encrypted with `key`.
+  void UseKey(const KeyBlock& block, std::shared_ptr<const FileKey> key);
 
   std::unique_ptr<os::File> file_;
   std::string name_;
