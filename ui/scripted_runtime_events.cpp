@@ -225,6 +225,9 @@ bool ScriptedRuntime::TakeAction(Window& window) {
     case Action::Kind::kThumbDrag:
       ActScroll(window, taken);
       break;
+    case Action::Kind::kHeadingClick:
+      ActHeadingClick(window, taken);
+      break;
     case Action::Kind::kChooseTab:
       if (ActionFitsControl(window, taken.control, "choose tab")) {
         Control* sheet = window.Find(taken.control);
@@ -436,6 +439,21 @@ void ScriptedRuntime::ActKey(Window& window, int control_number, int key_code) {
     default:
       return;
   }
+}
+
+void ScriptedRuntime::ActHeadingClick(Window& window, const Action& action) {
+  if (!ActionFitsControl(window, action.control, "heading click")) return;
+  Control* list = window.Find(action.control);
+  const bool has_headings =
+      list->definition.type == ControlType::kList && list->columns.Format().HasHeadings();
+  const int columns = static_cast<int>(list->columns.Format().columns.size());
+  if (!has_headings || action.value < 1 || action.value > columns) {
+    Fail("heading click: control " + std::to_string(action.control) + " shows no heading " +
+         std::to_string(action.value));
+    return;
+  }
+  list->heading_column = action.value;
+  window.posted.push_back({kEventHeadingPressed, action.control});
 }
 
 void ScriptedRuntime::ActScroll(Window& window, const Action& action) {

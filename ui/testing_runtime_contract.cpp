@@ -291,6 +291,37 @@ TEST_P(WindowRuntimeContract, ClickingARowOfAQueueListSelectsIt) {
   EXPECT_EQ(w.rt().ShownText(w.id(), kCompanies), "Caf\xe9 | 120");
 }
 
+TEST_P(WindowRuntimeContract, AHeadingClickIsReportedAndOnlyTheCallerMovesTheSortMark) {
+  ContractWindow w(GetParam());
+  const Rows before = w.driver().ShownRows(w.id(), kCompanies);
+  w.driver().ClickHeading(w.id(), kCompanies, 2);
+  const std::vector<Event> events = w.Drain();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back(), (Event{kEventHeadingPressed, kCompanies}));
+  EXPECT_EQ(w.rt().ListHeadingColumn(w.id(), kCompanies), 2);
+  EXPECT_EQ(w.rt().ListSortMarkOf(w.id(), kCompanies), ListSortMark{});
+  EXPECT_EQ(w.driver().ShownRows(w.id(), kCompanies), before);
+
+  struct Case {
+    ListSortMark set;
+    ListSortMark shown;
+  };
+  const Case cases[] = {
+      {{2, true}, {2, true}},
+      {{1, false}, {1, false}},
+      {{3, false}, {}},  // the list has two columns
+      {{0, true}, {}},
+  };
+  for (const Case& c : cases) {
+    w.rt().SetListSortMark(w.id(), kCompanies, c.set);
+    EXPECT_EQ(w.rt().ListSortMarkOf(w.id(), kCompanies), c.shown) << c.set.column;
+  }
+  w.rt().SetListSortMark(w.id(), kCompanies, {1, true});
+  w.driver().ClickHeading(w.id(), kCompanies, 1);
+  EXPECT_EQ(w.Drain().back(), (Event{kEventHeadingPressed, kCompanies}));
+  EXPECT_EQ(w.rt().ListSortMarkOf(w.id(), kCompanies), (ListSortMark{1, true}));
+}
+
 TEST_P(WindowRuntimeContract, TheFramesCloseButtonClosesTheWindowByDefault) {
   ContractWindow w(GetParam());
   w.driver().CloseFromFrame(w.id());

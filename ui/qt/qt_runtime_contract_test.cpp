@@ -1,6 +1,7 @@
 // The runtime contract run against the Qt runtime (offscreen): the user's actions are input
 // events sent to the window's widgets.
 #include <QApplication>
+#include <QHeaderView>
 #include <QTest>
 
 #include "ui/qt/ansi_text.h"
@@ -64,6 +65,20 @@ class QtRuntimeUnderTest : public RuntimeUnderTest {
       return;
     }
     QTest::mouseClick(viewport, Qt::LeftButton, {}, rect.center());
+  }
+  void ClickHeading(WindowId window, int list, int column) override {
+    auto* control = qobject_cast<ListControl*>(Widget(window, list));
+    if (control == nullptr) return;
+    QHeaderView* header = control->view()->header();
+    if (header->isHidden() || column < 1 || column > header->count()) {
+      problems_.push_back("list " + std::to_string(list) + " shows no heading " +
+                          std::to_string(column));
+      return;
+    }
+    const QPoint middle(header->sectionViewportPosition(column - 1) +
+                            header->sectionSize(column - 1) / 2,
+                        header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
   }
   void CloseFromFrame(WindowId window) override {
     if (QWidget* top = runtime_.WindowWidget(window)) top->close();

@@ -137,6 +137,11 @@ void QtWindow::WireControl(QtControl& control) {
           c->mouse_row = action.row;
           if (HasAlertKey(*c, kMouseRightUp)) Post(kEventAlertKey, number);
           break;
+        case ListAction::kHeadingClick:
+          runtime_->SetKeyCode(kMouseLeft);
+          c->heading_column = action.column;
+          Post(kEventHeadingPressed, number);
+          break;
       }
     });
   }
