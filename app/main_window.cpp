@@ -5,6 +5,7 @@
 #include "app/data_dictionary.h"
 #include "app/globals.h"
 #include "app/list_actions.h"
+#include "app/list_sort.h"
 #include "app/procedure_window.h"
 #include "app/report_procedure.h"
 #include "app/update_form.h"
@@ -43,6 +44,25 @@ ViewDesc ListView() {
     view.project.push_back({&DataDeclaration(), column.record_field});
   }
   return view;
+}
+
+// The list's columns in order, each sorted by the key on its field.
+std::vector<ListSort::Column> SortColumns() {
+  static constexpr const char* kTitles[] = {"Company", "Rates", "Userid",
+                                            "Password", "Check Received", "Ref URL"};
+  std::vector<ListSort::Column> columns;
+  for (std::size_t i = 0; i < std::size(kColumns); ++i) {
+    const int field = kColumns[i].record_field;
+    KeyDesc* key = nullptr;
+    for (int number = kDatKeyCompany; number <= kDatKeyReceivedCheck; ++number) {
+      KeyDesc& candidate = DataKeyDesc(number);
+      if (candidate.components.size() == 1 && candidate.components.front() == field) {
+        key = &candidate;
+      }
+    }
+    columns.push_back({static_cast<int>(kColumns[i].list_field), key, kTitles[i]});
+  }
+  return columns;
 }
 
 }  // namespace
@@ -85,7 +105,8 @@ class MainWindow : public ProcedureWindow {
       : ProcedureWindow(runtime),
         list_queue_(ListQueueLayout()),
         view_(ListView()),
-        actions_(runtime, browse_, shown_rows_, {.user_id = 3, .password = 4, .url = 6}) {}
+        actions_(runtime, browse_, shown_rows_, {.user_id = 3, .password = 4, .url = 6}),
+        sort_(runtime, browse_, SortColumns()) {}
 
   Level Init() override {
     if (const Level level = BeginInit(kProcedureName, toolbar_); level != kLevelBenign) {
@@ -107,6 +128,7 @@ class MainWindow : public ProcedureWindow {
     Runtime().SetWindowHidden(Window(), true);
     // One sort order without a key or step: rows come in the file's record order.
     browse_.AddOrdering(nullptr, nullptr);
+    sort_.AddOrderings();
     for (const Column& column : kColumns) {
       browse_.RegisterColumn(column.list_field, DataDeclaration().FieldValue(column.record_field));
     }
@@ -118,6 +140,7 @@ class MainWindow : public ProcedureWindow {
     toolbar_.RegisterTarget(browse_target_, kMainList);
     RegisterAlerts();
     actions_.Install(Window());
+    sort_.Install(Window());
     return kLevelBenign;
   }
 
@@ -127,7 +150,7 @@ class MainWindow : public ProcedureWindow {
   }
 
   Level OnEvent() override {
-    if (actions_.TakeEvent(CurrentEvent())) return kLevelBenign;
+    if (actions_.TakeEvent(CurrentEvent()) || sort_.TakeEvent(CurrentEvent())) return kLevelBenign;
     return ProcedureWindow::OnEvent();
   }
 
@@ -182,6 +205,7 @@ class MainWindow : public ProcedureWindow {
   ToolbarManager toolbar_;
   BrowseToolbarTarget browse_target_;
   ListActions actions_;
+  ListSort sort_;
 };
 
 }  // namespace
