@@ -5,6 +5,7 @@
 #include "app/data_dictionary.h"
 #include "app/globals.h"
 #include "app/list_actions.h"
+#include "app/list_find.h"
 #include "app/list_sort.h"
 #include "app/procedure_window.h"
 #include "app/report_procedure.h"
@@ -34,6 +35,9 @@ constexpr Column kColumns[] = {
     {1, kDatCompany},  {2, kDatRates},         {3, kDatUserId},
     {4, kDatPassword}, {5, kDatReceivedCheck}, {6, kDatRefUrl},
 };
+// The columns' headings, for the sort and query menus and forms.
+constexpr const char* kColumnTitles[] = {"Company",  "Rates",          "Userid",
+                                         "Password", "Check Received", "Ref URL"};
 
 // The VIEW over `data`, projecting the fields in column order.
 ViewDesc ListView() {
@@ -48,8 +52,6 @@ ViewDesc ListView() {
 
 // The list's columns in order, each sorted by the key on its field.
 std::vector<ListSort::Column> SortColumns() {
-  static constexpr const char* kTitles[] = {"Company", "Rates", "Userid",
-                                            "Password", "Check Received", "Ref URL"};
   std::vector<ListSort::Column> columns;
   for (std::size_t i = 0; i < std::size(kColumns); ++i) {
     const int field = kColumns[i].record_field;
@@ -60,7 +62,19 @@ std::vector<ListSort::Column> SortColumns() {
         key = &candidate;
       }
     }
-    columns.push_back({static_cast<int>(kColumns[i].list_field), key, kTitles[i]});
+    columns.push_back({static_cast<int>(kColumns[i].list_field), key, kColumnTitles[i]});
+  }
+  return columns;
+}
+
+// What the find and the query look through: every column, in the list's order.
+std::vector<ListFind::Column> FindColumns() {
+  std::vector<ListFind::Column> columns;
+  for (const Column& column : kColumns) {
+    const FieldDesc* field = DataDeclaration().Field(column.record_field);
+    if (field == nullptr) continue;
+    columns.push_back({field->name, kColumnTitles[column.list_field - 1],
+                       field->picture.empty() ? std::string() : field->picture.substr(1)});
   }
   return columns;
 }
@@ -106,7 +120,8 @@ class MainWindow : public ProcedureWindow {
         list_queue_(ListQueueLayout()),
         view_(ListView()),
         actions_(runtime, browse_, shown_rows_, {.user_id = 3, .password = 4, .url = 6}),
-        sort_(runtime, browse_, SortColumns()) {}
+        sort_(runtime, browse_, SortColumns()),
+        find_(runtime, browse_, FindColumns()) {}
 
   Level Init() override {
     if (const Level level = BeginInit(kProcedureName, toolbar_); level != kLevelBenign) {
@@ -116,6 +131,7 @@ class MainWindow : public ProcedureWindow {
     (void)OpenData();
     (void)browse_.Init(kMainList, list_queue_, kViewPositionField, view_, DataRelations, *this);
     actions_.Prepare();
+    find_.Prepare();
     actions_.SetRestorer([](const std::vector<std::uint8_t>& record) {
       DataDeclaration().record = record;
       return DataFile.Insert() == kLevelBenign;
@@ -141,16 +157,22 @@ class MainWindow : public ProcedureWindow {
     RegisterAlerts();
     actions_.Install(Window());
     sort_.Install(Window());
+    find_.Install(Window());
     return kLevelBenign;
   }
 
   Level Kill() override {
     actions_.Close();
-    return ProcedureWindow::Kill();
+    const Level level = ProcedureWindow::Kill();
+    find_.Close();
+    return level;
   }
 
   Level OnEvent() override {
-    if (actions_.TakeEvent(CurrentEvent()) || sort_.TakeEvent(CurrentEvent())) return kLevelBenign;
+    const Event& event = CurrentEvent();
+    if (actions_.TakeEvent(event) || sort_.TakeEvent(event) || find_.TakeEvent(event)) {
+      return kLevelBenign;
+    }
     return ProcedureWindow::OnEvent();
   }
 
@@ -206,6 +228,7 @@ class MainWindow : public ProcedureWindow {
   BrowseToolbarTarget browse_target_;
   ListActions actions_;
   ListSort sort_;
+  ListFind find_;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app/assets.h"
 #include "app/data_dictionary.h"
 #include "app/data_fields.h"
+#include "app/list_find.h"
 
 namespace ordilan {
 namespace {
@@ -217,6 +218,7 @@ void RegisterApplicationDefinitions(DefinitionRegistry& registry) {
   registry.Add(UpdateFormDefinition());
   registry.Add(ProgressWindowDefinition());
   registry.Add(DataReportDefinition());
+  registry.Add(FindWindowDefinition());
 }
 
 }  // namespace ordilan

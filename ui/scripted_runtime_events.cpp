@@ -330,10 +330,12 @@ void ScriptedRuntime::ActType(Window& window, const Action& action) {
     return;
   }
   MoveFocus(window, action.control);
+  const bool immediate = entry->definition.Has(kControlImmediate);
   for (unsigned char c : action.text) {
     key_code_ = KeyCodeForCharacter(c).value_or(0);
     if (entry->editor->Type(c)) {
       entry->typing = true;
+      if (immediate) window.posted.push_back({kEventNewSelection, action.control});
     } else {
       Beep();
     }
@@ -385,8 +387,12 @@ void ScriptedRuntime::ActKey(Window& window, int control_number, int key_code) {
     }
   }
   if (control && control->editor) {
+    const std::string before = control->editor->Text();
     const EntryKeyResult result = control->editor->Key(key_code);
     if (result == EntryKeyResult::kDone) control->typing = true;
+    if (control->definition.Has(kControlImmediate) && control->editor->Text() != before) {
+      window.posted.push_back({kEventNewSelection, control_number});
+    }
     if (result == EntryKeyResult::kRefused) Beep();
     if (result != EntryKeyResult::kNotEditing) return;
   }

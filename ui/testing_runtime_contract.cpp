@@ -19,6 +19,7 @@ constexpr int kSecret = 6;
 constexpr int kOk = 7;
 constexpr int kCancel = 8;
 constexpr int kLater = 9;
+constexpr int kFilter = 10;  // an immediate entry
 
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -32,6 +33,7 @@ class ContractWindow {
         defined_name_(
             MakeValueRef(TypeCode::kString, defined_name_bytes_, sizeof defined_name_bytes_)),
         count_(MakeValueRef(TypeCode::kLong, &count_number_, sizeof count_number_)),
+        filter_(MakeValueRef(TypeCode::kString, filter_bytes_, sizeof filter_bytes_)),
         driver_(factory()) {
     AddCompany("Acme", 15);
     AddCompany("Bright", 7);
@@ -45,7 +47,8 @@ class ContractWindow {
                             WindowBindings()
                                 .BindList(kCompanies, &companies_)
                                 .BindList(kNotes, &notes_)
-                                .Bind(kName, name_.get()),
+                                .Bind(kName, name_.get())
+                                .Bind(kFilter, filter_.get()),
                             &opening_);
   }
   ~ContractWindow() { EXPECT_EQ(driver_->Problems(), std::vector<std::string>()); }
@@ -99,6 +102,11 @@ class ContractWindow {
          .text = "Later",
          .place = {96, 140, 40, 14},
          .flags = kControlDisabled},
+        {.number = kFilter,
+         .type = ControlType::kEntry,
+         .place = {4, 125, 80, 10},
+         .picture = "@s20",
+         .flags = kControlImmediate},
     };
     return window;
   }
@@ -120,9 +128,11 @@ class ContractWindow {
   char name_bytes_[20] = {};
   char defined_name_bytes_[20] = {};
   std::int32_t count_number_ = 0;
+  char filter_bytes_[20] = {};
   std::unique_ptr<ValueRef> name_;
   std::unique_ptr<ValueRef> defined_name_;
   std::unique_ptr<ValueRef> count_;
+  std::unique_ptr<ValueRef> filter_;
   // Last: the runtime goes first, before the rows and variables its windows read.
   std::unique_ptr<RuntimeUnderTest> driver_;
   std::vector<Event> opening_;
@@ -320,6 +330,19 @@ TEST_P(WindowRuntimeContract, AHeadingClickIsReportedAndOnlyTheCallerMovesTheSor
   w.driver().ClickHeading(w.id(), kCompanies, 1);
   EXPECT_EQ(w.Drain().back(), (Event{kEventHeadingPressed, kCompanies}));
   EXPECT_EQ(w.rt().ListSortMarkOf(w.id(), kCompanies), (ListSortMark{1, true}));
+}
+
+TEST_P(WindowRuntimeContract, AnImmediateEntryReportsEachKeystrokeAndKeepsItsVariable) {
+  ContractWindow w(GetParam());
+  w.driver().TypeInto(w.id(), kFilter, "ab");
+  std::vector<Event> changes;
+  for (const Event& event : w.Drain()) {
+    if (event.code != kEventSelected) changes.push_back(event);
+  }
+  EXPECT_EQ(changes, (std::vector<Event>{{kEventNewSelection, kFilter},
+                                         {kEventNewSelection, kFilter}}));
+  EXPECT_EQ(w.rt().ShownText(w.id(), kFilter), "ab");
+  EXPECT_EQ(w.filter_->GetText(), std::string(20, ' ')) << "typing alone stores nothing";
 }
 
 TEST_P(WindowRuntimeContract, TheFramesCloseButtonClosesTheWindowByDefault) {

@@ -20,7 +20,8 @@
 //     goes through the entry editor into the bound variable and kEventAccepted is delivered, or
 //     kEventRejected when the text is not a value of the picture (the variable is unchanged);
 //   - a control getting the focus: kEventSelected; a list row or a tab chosen:
-//     kEventNewSelection;
+//     kEventNewSelection; the text of an immediate entry (kControlImmediate) changed by a
+//     keystroke: kEventNewSelection, the variable unchanged (ShownText() tells the text so far);
 //   - a registered alert key: kEventAlertKey on the focused control (KeyCode() tells the key);
 //   - scrolling an immediate list: kEventScrollUp .. kEventLocate, kEventScrollDrag (ListThumb()
 //     tells where the thumb was dropped); such a list does not move by itself;

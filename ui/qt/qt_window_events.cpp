@@ -104,6 +104,8 @@ void QtWindow::WireControl(QtControl& control) {
       if (QtControl* sheet = Find(number)) UpdateTabVisibility(*sheet);
       Post(kEventNewSelection, number);
     });
+  } else if (control.entry != nullptr && (control.flags & kControlImmediate)) {
+    control.entry->SetTextEditedHook([this, number] { Post(kEventNewSelection, number); });
   } else if (control.list != nullptr) {
     control.list->SetActionSink([this, number](const ListAction& action) {
       QtControl* c = Find(number);
