@@ -43,6 +43,7 @@ class ContractWindow {
     name_->SetText("Acme");
     defined_name_->SetText("never shown");
     count_->SetLong(42);
+    filter_->SetText("");
     window_ = driver_->Open(Definition(),
                             WindowBindings()
                                 .BindList(kCompanies, &companies_)
@@ -182,7 +183,7 @@ TEST_P(WindowRuntimeContract, TextsTitlesAndStatesReadBackAsSet) {
   WindowRuntime& rt = w.rt();
   const WindowId id = w.id();
   EXPECT_EQ(rt.Controls(id), (std::vector<int>{kHeading, kCompanies, kNotes, kName, kCount, kSecret,
-                                               kOk, kCancel, kLater}));
+                                               kOk, kCancel, kLater, kFilter}));
   EXPECT_EQ(rt.Title(id), "Contract");
   EXPECT_EQ(rt.Text(id, kHeading), "Companies");
   EXPECT_TRUE(rt.IsHidden(id, kSecret));
