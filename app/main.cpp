@@ -28,6 +28,7 @@
 #include "report/qt/report_output_device.h"
 #include "ui/qt/application_host.h"
 #include "ui/qt/qt_runtime.h"
+#include "ui/qt/termination_signals.h"
 #endif
 
 namespace {
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
   output.interactive = arguments.script.empty();
 #ifdef ORDILAN_WITH_QT
   if (arguments.script.empty()) {
+    ordilan::qt::CatchTerminationSignals();
     if (const std::string problem = ordilan::qt::DisplayProblem(); !problem.empty()) {
       std::fprintf(stderr, "ordilan: cannot start: %s (batch use: ordilan --script FILE)\n",
                    problem.c_str());
@@ -121,7 +123,7 @@ int main(int argc, char** argv) {
   };
   ordilan::SetReportOutput(output);
   if (arguments.script.empty()) {
-    ordilan::qt::QtRuntime runtime;
+    ordilan::qt::QtRuntime runtime;  // watches for termination signals from here on
     return ordilan::RunProgram(runtime);
   }
 #else

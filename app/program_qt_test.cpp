@@ -3,9 +3,8 @@
 #ifdef ORDILAN_WITH_QT
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
-#include <functional>
-#include <map>
 #include <string>
 
 #include "app/data_dictionary.h"
@@ -18,33 +17,14 @@
 #include "storage/statements.h"
 #include "ui/qt/application_host.h"
 #include "ui/qt/qt_runtime.h"
+#include "ui/qt/termination_signals.h"
+#include "ui/qt/testing_driven_runtime.h"
 #include "ui/qt/window_outline_probe.h"
 
 namespace ordilan {
 namespace {
 
-// The Qt runtime with a plan per window: what "the user" does once the window has opened.
-class DrivenQtRuntime : public qt::QtRuntime {
- public:
-  using Plan = std::function<void(WindowId)>;
-  std::map<std::string, Plan> plans;
-  std::vector<std::string> opened;
-
-  WindowId OpenDefinition(const WindowDefinition& definition,
-                          const WindowBindings& bindings) override {
-    const WindowId id = QtRuntime::OpenDefinition(definition, bindings);
-    opened.push_back(definition.name);
-    const auto plan = plans.find(definition.name);
-    if (id != 0 && plan != plans.end()) {
-      // The first sizing is the last of the opening events: the window is up by then.
-      RegisterEventHandler(id, kEventSized, 0, [this, id, run = plan->second](const Event&) {
-        run(id);
-        return HandlerResult::kPassOn;
-      });
-    }
-    return id;
-  }
-};
+using qt::DrivenQtRuntime;
 
 TEST(ProgramOnQt, InsertThroughTheFormAndExit) {
   testing::TempDir dir;
@@ -97,6 +77,41 @@ TEST(ProgramOnQt, InsertThroughTheFormAndExit) {
   Next(data);
   std::string company = data.FieldValue(kDatCompany)->GetText();
   EXPECT_EQ(company.substr(0, company.find_last_not_of(' ') + 1), "Acme Rewards");
+  Close(data);
+  std::filesystem::current_path(previous);
+}
+
+// A signal while the form holds typed changes: nothing is saved, no question waits for an answer,
+// every window closes and the program ends with its settings written.
+TEST(ProgramOnQt, TerminationSignalClosesTheFormWithoutSavingAndEnds) {
+  testing::TempDir dir;
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  int argc = 1;
+  char name[] = "ordilan";
+  char* argv[] = {name, nullptr};
+  qt::ApplicationHost host(argc, argv, qt::ApplicationHost::Mode::kHeadless);
+  qt::CatchTerminationSignals();
+  ASSERT_GE(qt::TerminationSignalFd(), 0);
+
+  DrivenQtRuntime runtime;
+  runtime.plans[kMainWindowName] = [&](WindowId window) {
+    runtime.Post(window, kEventAccepted, kMainInsert);
+  };
+  runtime.plans[kFormWindowName] = [&](WindowId window) {
+    DataFieldRef(kDatCompany)->SetText("Typed but never saved");
+    runtime.Display(window);
+    std::raise(SIGTERM);
+  };
+  EXPECT_EQ(RunProgram(runtime), 0);
+  EXPECT_TRUE(runtime.Terminating());
+  EXPECT_EQ(runtime.opened, (std::vector<std::string>{kMainWindowName, kFormWindowName}));
+  EXPECT_TRUE(std::filesystem::exists(dir.File("ordilan.INI")));
+  FileDesc& data = DataDeclaration();
+  data.name = dir.File("data");
+  Open(data, kReadOnly | kDenyNone);
+  ASSERT_EQ(ErrorCode(), 0) << ErrorText();
+  EXPECT_EQ(Records(data), 0);
   Close(data);
   std::filesystem::current_path(previous);
 }

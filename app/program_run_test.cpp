@@ -2,8 +2,13 @@
 // where no display can be reached.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "app/testing_program_run.h"
 #include "runtime/testing_temp_dir.h"
@@ -77,6 +82,28 @@ TEST(ProgramProcess, WithoutADisplayItSaysSoInOneLine) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("data.FWF")));
   }
 }
+
+#ifdef ORDILAN_WITH_QT
+// Logout, a closed terminal or Ctrl+C: the program closes as through Exit, settings written.
+TEST(ProgramProcess, ATerminationSignalClosesTheProgramAsExitWould) {
+  for (const int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(signal_number);
+    testing::TempDir dir;
+    const testing::RunningProgram program =
+        testing::StartProgramIn(dir.path(), {}, {{"QT_QPA_PLATFORM", "offscreen"}});
+    ASSERT_GT(program.pid, 0);
+    // The data file appears after the handlers are in place (they come first thing in main).
+    for (int wait = 0; wait < 600 && !std::filesystem::exists(dir.File("data.FWF")); ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(std::filesystem::exists(dir.File("data.FWF")));
+    ASSERT_EQ(::kill(program.pid, signal_number), 0);
+    const auto result = testing::FinishProgram(program);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.File("ordilan.INI")));
+  }
+}
+#endif
 
 TEST(ProgramProcess, UsageAndVersion) {
   testing::TempDir dir;

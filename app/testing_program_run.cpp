@@ -10,16 +10,18 @@
 
 namespace ordilan::testing {
 
-ProgramResult RunProgramIn(const std::string& directory, const std::vector<std::string>& arguments,
-                           const std::vector<EnvironmentChange>& environment) {
-  const std::string out_path = directory + "/.program-out";
-  const std::string err_path = directory + "/.program-err";
+RunningProgram StartProgramIn(const std::string& directory,
+                              const std::vector<std::string>& arguments,
+                              const std::vector<EnvironmentChange>& environment) {
+  RunningProgram program{.out_path = directory + "/.program-out",
+                         .err_path = directory + "/.program-err"};
+  const std::string& out_path = program.out_path;
+  const std::string& err_path = program.err_path;
   std::vector<std::string> words = {ORDILAN_PROGRAM};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  ProgramResult result;
   const pid_t child = fork();
   if (child == 0) {
     for (const EnvironmentChange& change : environment) {
@@ -37,15 +39,26 @@ ProgramResult RunProgramIn(const std::string& directory, const std::vector<std::
     execv(argv[0], argv.data());
     _exit(127);
   }
+  program.pid = child;
+  return program;
+}
+
+ProgramResult FinishProgram(const RunningProgram& program) {
+  ProgramResult result;
   int status = 0;
-  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+  if (program.pid > 0 && waitpid(program.pid, &status, 0) == program.pid && WIFEXITED(status)) {
     result.exit_code = WEXITSTATUS(status);
   }
-  result.out = ReadWholeFile(out_path);
-  result.err = ReadWholeFile(err_path);
-  unlink(out_path.c_str());
-  unlink(err_path.c_str());
+  result.out = ReadWholeFile(program.out_path);
+  result.err = ReadWholeFile(program.err_path);
+  unlink(program.out_path.c_str());
+  unlink(program.err_path.c_str());
   return result;
+}
+
+ProgramResult RunProgramIn(const std::string& directory, const std::vector<std::string>& arguments,
+                           const std::vector<EnvironmentChange>& environment) {
+  return FinishProgram(StartProgramIn(directory, arguments, environment));
 }
 
 ProgramResult RunScriptIn(const std::string& directory, const std::string& script,

@@ -18,7 +18,21 @@ struct EnvironmentChange {
   const char* value = nullptr;  // nullptr removes the variable
 };
 
-// Runs the program built with the tests (ORDILAN_PROGRAM) in `directory`.
+// A started program not yet waited for.
+struct RunningProgram {
+  int pid = -1;
+  std::string out_path;
+  std::string err_path;
+};
+
+// Starts the program built with the tests (ORDILAN_PROGRAM) in `directory`; FinishProgram waits
+// for its end and collects what it wrote.
+RunningProgram StartProgramIn(const std::string& directory,
+                              const std::vector<std::string>& arguments,
+                              const std::vector<EnvironmentChange>& environment = {});
+ProgramResult FinishProgram(const RunningProgram& program);
+
+// Runs the program built with the tests (ORDILAN_PROGRAM) in `directory` to its end.
 ProgramResult RunProgramIn(const std::string& directory, const std::vector<std::string>& arguments,
                            const std::vector<EnvironmentChange>& environment = {});
 

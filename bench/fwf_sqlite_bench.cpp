@@ -6,7 +6,7 @@
 //
 // The cold scans first drop both files from the system's cache (the files' own pages only), so
 // that they read from the disk: once with QUICKSCAN off and once with it on (read-ahead).
-// Usage: fwf_sqlite_bench [sizes...] (default 100000 1000000).
+// Usage: fwf_sqlite_bench [--summary] [sizes...] (default 100000 1000000).
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "runtime/error_state.h"
 #include "storage/file_desc.h"
 #include "storage/fwf/fwf_driver.h"
@@ -163,6 +164,7 @@ void Print(const char* what, long size, double fwf, double sqlite) {
   std::printf("%-44s %8ld  FWF %9.3f s  SQLite %9.3f s  ratio %5.2f\n", what, size, fwf, sqlite,
               sqlite > 0 ? fwf / sqlite : 0.0);
   std::fflush(stdout);
+  bench::SummaryLine(what, size, fwf, sqlite);
 }
 
 void Run(long size, const std::string& directory) {
@@ -285,13 +287,13 @@ void Run(long size, const std::string& directory) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<long> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::atol(argv[i]));
-  if (sizes.empty()) sizes = {100000, 1000000};
+  const bench::BenchArguments arguments =
+      bench::ParseBenchArguments(argc, argv, {100000, 1000000});
+  bench::SummaryWanted() = arguments.summary;
   char directory[] = "/tmp/fwf-sqlite-bench-XXXXXX";
   if (mkdtemp(directory) == nullptr) return 1;
   fwf::TheFwfDriver();
-  for (long size : sizes) Run(size, directory);
+  for (long size : arguments.sizes) Run(size, directory);
   std::filesystem::remove_all(directory);
   return 0;
 }

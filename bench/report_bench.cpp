@@ -15,25 +15,25 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "app/data_dictionary.h"
 #include "app/window_definitions.h"
 #include "bench/bench_support.h"
+#include "bench/program_data.h"
 #include "framework/data/error_manager.h"
 #include "framework/data/file_manager.h"
 #include "framework/data/relation_manager.h"
 #include "report/process_manager.h"
 #include "report/qt/pdf_device.h"
+#include "ui/qt/application_host.h"
 #include "report/report_manager.h"
 #include "runtime/error_state.h"
 #include "runtime/value_ref.h"
@@ -69,32 +69,6 @@ long PeakRssKilobytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;
-}
-
-void Fill(FileDesc& file, int records) {
-  std::mt19937 random(11);
-  auto word = [&](std::size_t length) {
-    std::string text;
-    for (std::size_t k = 0; k < length; ++k) text.push_back(static_cast<char>('a' + random() % 26));
-    return text;
-  };
-  constexpr int kBatch = 10000;
-  FileDesc* files[] = {&file};
-  for (int i = 0; i < records; ++i) {
-    if (i % kBatch == 0) Logout(1, files);
-    if (ErrorCode() != 0) Fail("logout");
-    ClearRecord(file.layout, file.record);
-    file.FieldValue(kDatCompany)->SetText(word(6 + random() % 12));
-    file.FieldValue(kDatRates)->SetText(std::to_string(random() % 100) + "c a click");
-    file.FieldValue(kDatUserId)->SetText(word(8));
-    file.FieldValue(kDatPassword)->SetText(word(10));
-    file.FieldValue(kDatRefUrl)->SetText("https://example.invalid/ref/" + word(12));
-    file.FieldValue(kDatReceivedCheck)->SetText(random() % 2 ? "yes" : "no");
-    Add(file);
-    if (ErrorCode() != 0) Fail("add");
-    if (i % kBatch == kBatch - 1 || i == records - 1) Commit();
-    if (ErrorCode() != 0) Fail("commit");
-  }
 }
 
 // Takes the pages and drops them: the managers and the layout without the PDF renderer.
@@ -240,8 +214,8 @@ double PacingCost(const Result& paced, const Result& plain) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);  // the PDF writer draws with the application's fonts
+  // The PDF writer draws with the application's fonts; no window is shown.
+  qt::ApplicationHost host(argc, argv, qt::ApplicationHost::Mode::kHeadless);
   const int records = argc > 1 ? std::atoi(argv[1]) : 100000;
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("report_bench_" + std::to_string(getpid()));
@@ -250,7 +224,7 @@ int main(int argc, char** argv) {
   {
     ScriptedRuntime runtime;
     Setup setup(runtime, path, (dir / "unused.pdf").string());
-    const Timing fill = Measure([&] { Fill(setup.file, records); });
+    const Timing fill = Measure([&] { FillProgramData(setup.file, records); });
     std::printf("%d records written in %.2f s\n", records, fill.wall);
   }
   const std::string pdf = (dir / "report.pdf").string();

@@ -4,8 +4,9 @@
 // the middle with its first row (all three walk the key), a filtered scan's rows per second (the
 // filter bounds the key walk), the same scan with BUFFER, and the first row of an ORDER no key
 // serves (every row sorted first); SQLite's equivalent queries in the same run. The FWF file is
-// filled through LOGOUT/COMMIT in batches of 10000. Usage: view_bench [sizes...] (default 10000
-// 1000000).
+// filled through LOGOUT/COMMIT in batches of 10000. SQLite runs with synchronous FULL, its
+// statements prepared before the clock starts, and reads each row's last column as the view loads
+// each row's record. Usage: view_bench [--summary] [sizes...] (default 10000 1000000).
 #include <sqlite3.h>
 
 #include <chrono>
@@ -61,6 +62,15 @@ std::unique_ptr<FileDesc> Declaration(const std::string& name) {
   return file;
 }
 
+// One step of a prepared statement, reading the row's last column as the view reads its record.
+bool StepRow(sqlite3_stmt* statement) {
+  if (sqlite3_step(statement) != SQLITE_ROW) return false;
+  volatile const unsigned char* touch =
+      sqlite3_column_text(statement, sqlite3_column_count(statement) - 1);
+  (void)touch;
+  return true;
+}
+
 void Run(int size, const std::string& dir) {
   std::mt19937 random(7);
   auto file = Declaration(dir + "/view_bench_" + std::to_string(size));
@@ -69,6 +79,7 @@ void Run(int size, const std::string& dir) {
   if (ErrorCode() != 0) Fail("open");
   sqlite3* db = nullptr;
   sqlite3_open((dir + "/view_bench_" + std::to_string(size) + ".sqlite").c_str(), &db);
+  Exec(db, "PRAGMA synchronous=FULL");
   Exec(db, "CREATE TABLE data(company TEXT, rates TEXT)");
   Exec(db, "CREATE INDEX company ON data(company COLLATE NOCASE)");
   Exec(db, "BEGIN");
@@ -169,9 +180,9 @@ void Run(int size, const std::string& dir) {
 
   sqlite3_stmt* ordered =
       Prepare(db, "SELECT rowid, company, rates FROM data ORDER BY company COLLATE NOCASE");
-  const double sql_first = Time([&] { sqlite3_step(ordered); });
+  const double sql_first = Time([&] { StepRow(ordered); });
   const double sql_next20 = Time([&] {
-    for (int i = 0; i < 20; ++i) sqlite3_step(ordered);
+    for (int i = 0; i < 20; ++i) StepRow(ordered);
   });
   sqlite3_finalize(ordered);
   sqlite3_stmt* seek = Prepare(db,
@@ -179,7 +190,7 @@ void Run(int size, const std::string& dir) {
                                "NOCASE ORDER BY company COLLATE NOCASE LIMIT 1");
   const double sql_reset = Time([&] {
     sqlite3_bind_text(seek, 1, middle_company.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(seek);
+    StepRow(seek);
   });
   sqlite3_finalize(seek);
   sqlite3_stmt* filter = Prepare(db,
@@ -187,15 +198,15 @@ void Run(int size, const std::string& dir) {
                                  "COLLATE NOCASE ORDER BY company COLLATE NOCASE");
   int sql_filtered = 0;
   const double sql_scan = Time([&] {
-    while (sqlite3_step(filter) == SQLITE_ROW) ++sql_filtered;
+    while (StepRow(filter)) ++sql_filtered;
   });
   sqlite3_finalize(filter);
   sqlite3_stmt* descending = Prepare(
       db, "SELECT rowid, company, rates FROM data ORDER BY company COLLATE NOCASE DESC, rowid");
-  const double sql_descending_first = Time([&] { sqlite3_step(descending); });
+  const double sql_descending_first = Time([&] { StepRow(descending); });
   sqlite3_finalize(descending);
   sqlite3_stmt* by_rates = Prepare(db, "SELECT rowid, company, rates FROM data ORDER BY rates");
-  const double sql_sorted_first = Time([&] { sqlite3_step(by_rates); });
+  const double sql_sorted_first = Time([&] { StepRow(by_rates); });
   sqlite3_finalize(by_rates);
   sqlite3_close(db);
   Close(*file);
@@ -213,6 +224,13 @@ void Run(int size, const std::string& dir) {
               sql_descending_first);
   std::printf("  first row, sorted      view %10.6f s   sqlite %10.6f s   (ORDER no key serves)\n",
               sorted_first, sql_sorted_first);
+  SummaryLine("VIEW first row after OPEN", size, first, sql_first);
+  SummaryLine("VIEW next 20 rows", size, next20, sql_next20);
+  SummaryLine("VIEW RESET to the middle and its row", size, reset, sql_reset);
+  SummaryLine("VIEW filtered scan (time for the same rows)", size, scan, sql_scan);
+  SummaryLine("VIEW filtered scan with BUFFER", size, buffered_scan, sql_scan);
+  SummaryLine("VIEW first row, descending", size, descending_first, sql_descending_first);
+  SummaryLine("VIEW first row, ORDER no key serves", size, sorted_first, sql_sorted_first);
 }
 
 }  // namespace
@@ -220,15 +238,12 @@ void Run(int size, const std::string& dir) {
 int main(int argc, char** argv) {
   fwf::TheFwfDriver();
   view::TheViewEngine();
-  std::vector<int> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
-  if (sizes.empty()) sizes = {10000, 1000000};
+  const BenchArguments arguments = ParseBenchArguments(argc, argv, {10000, 1000000});
+  SummaryWanted() = arguments.summary;
   const std::string dir = std::filesystem::temp_directory_path() / "ordilan_view_bench";
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  for (int size : sizes) {
-    if (size > 0) Run(size, dir);
-  }
+  for (long size : arguments.sizes) Run(static_cast<int>(size), dir);
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -28,6 +28,11 @@ int EffectiveDefaultButton(const MessageBoxRequest& request) {
   return shown.front();
 }
 
+int EscapeButton(const MessageBoxRequest& request) {
+  const int offered = request.buttons == 0 ? kButtonOk : request.buttons;
+  return (offered & kButtonCancel) ? kButtonCancel : EffectiveDefaultButton(request);
+}
+
 std::string ButtonCaption(int flag, const std::vector<std::string>& overrides) {
   for (std::size_t i = 0; i < kStandardCaptions.size(); ++i) {
     if (flag == (1 << i)) {

@@ -38,6 +38,8 @@ std::vector<int> ButtonsInOrder(int buttons);
 // The default button a box with `request` has: the requested one when it is in the set, else the
 // first shown.
 int EffectiveDefaultButton(const MessageBoxRequest& request);
+// What Escape or closing the box answers: Cancel when the box offers it, else the default button.
+int EscapeButton(const MessageBoxRequest& request);
 
 // "OK", "&Yes", "&No", "&Abort", "&Retry", "&Ignore", "Cancel", "&Help". `overrides` holds
 // replacement captions in the same order (the environment file's button list); an empty or

@@ -669,7 +669,7 @@ CursorKind ScriptedRuntime::SetCursor(CursorKind cursor) {
 int ScriptedRuntime::ShowMessageBox(const MessageBoxRequest& request) {
   ShownMessageBox shown{request, 0};
   const int offered = request.buttons == 0 ? kButtonOk : request.buttons;
-  const int fallback = (offered & kButtonCancel) ? kButtonCancel : EffectiveDefaultButton(request);
+  const int fallback = EscapeButton(request);
   if (stopped_) {
     shown.answer = fallback;
   } else if (answers_.empty()) {

@@ -79,7 +79,7 @@ int CopyInto(os::FileSystem* fs, os::File& source, const std::string& target_pat
     if (!io.ok() && io.error != ENOENT) error = TargetError(io.error);
   }
   if (error == 0) {
-    io = fs->Rename(temporary, target_path);
+    io = os::DurableRename(fs, temporary, target_path);
     if (!io.ok()) error = TargetError(io.error);
   }
   if (error != 0) (void)fs->Delete(temporary);

@@ -2,7 +2,7 @@
 // COPY: the FWF file of a FILE copied to a new name, whole (every table, as last committed).
 //
 // The copy is written to a temporary file beside the target ("<target>.~copy-<pid>-<n>", created
-// exclusively), flushed to disk, and renamed over the target only then, so the target name never
+// exclusively), flushed to disk, and renamed over the target only then (the directory flushed after), so the target name never
 // shows half a copy: after a crash it names the old file (or nothing) or the whole copy. The
 // source is read under a reader lock, so no commit of another open runs meanwhile. A FILE that is
 // open is copied through its own open; one that is not is opened for reading and closed again.

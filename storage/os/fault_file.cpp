@@ -149,6 +149,11 @@ bool FaultFileSystem::Restart(RestartMode mode, std::uint32_t seed) {
     if (sync_base_) restored &= file->Flush().ok();
   }
   unflushed_.clear();
+  // Renames after the data: a renamed file's changes are filed under its new name.
+  const std::size_t kept =
+      mode == RestartMode::kKeepRandomSubset ? random() % (renames_.size() + 1) : 0;
+  for (std::size_t i = renames_.size(); i > kept; --i) restored &= UndoRename(renames_[i - 1]);
+  renames_.clear();
   crashed_ = false;
   ++epoch_;
   Disarm();
@@ -181,15 +186,59 @@ IoStatus FaultFileSystem::Delete(const std::string& path) {
   return base_->Delete(path);
 }
 
+bool FaultFileSystem::UndoRename(const PendingRename& rename) {
+  if (!base_->Rename(rename.to, rename.from).ok()) return false;
+  if (!rename.replaced) return true;
+  std::unique_ptr<File> file;
+  if (!base_->Open(rename.to, Access::kWrite, Sharing::kDenyNone, Disposition::kCreateNew, &file)
+           .ok()) {
+    return false;
+  }
+  bool restored =
+      file->WriteAt(0, rename.replaced_bytes.data(), rename.replaced_bytes.size()).ok();
+  if (sync_base_) restored &= file->Flush().ok();
+  return restored;
+}
+
 IoStatus FaultFileSystem::Rename(const std::string& from, const std::string& to) {
   if (crashed_) return IoStatus{EIO};
   if (int error = NextOperation(); error != 0) return IoStatus{error};
+  PendingRename pending{from, to, false, {}};
+  std::unique_ptr<File> replaced;
+  if (base_->Open(to, Access::kRead, Sharing::kDenyNone, Disposition::kOpenExisting, &replaced)
+          .ok()) {
+    // A crash before the directory flush brings the replaced file back.
+    std::uint64_t size = 0;
+    std::size_t got = 0;
+    if (IoStatus status = replaced->Size(&size); !status.ok()) return status;
+    pending.replaced = true;
+    pending.replaced_bytes.resize(static_cast<std::size_t>(size));
+    if (IoStatus status = replaced->ReadAt(0, pending.replaced_bytes.data(), size, &got);
+        !status.ok()) {
+      return status;
+    }
+    replaced.reset();
+  }
+  if (IoStatus status = base_->Rename(from, to); !status.ok()) return status;
   auto changes = unflushed_.find(from);
   if (changes != unflushed_.end()) {
     unflushed_[to] = std::move(changes->second);
     unflushed_.erase(from);
   }
-  return base_->Rename(from, to);
+  renames_.push_back(std::move(pending));
+  return IoStatus::Ok();
+}
+
+IoStatus FaultFileSystem::FlushDirectory(const std::string& directory) {
+  if (crashed_) return IoStatus{EIO};
+  if (int error = NextOperation(); error != 0) return IoStatus{error};
+  if (sync_base_) {
+    if (IoStatus status = base_->FlushDirectory(directory); !status.ok()) return status;
+  }
+  std::erase_if(renames_, [&](const PendingRename& rename) {
+    return ParentDirectory(rename.to) == directory;
+  });
+  return IoStatus::Ok();
 }
 
 }  // namespace ordilan::os

@@ -15,6 +15,11 @@
 //                              as a disk that reorders its cache might. Then the faults are
 //                              disarmed. Files opened before the crash stay unusable.
 //
+// A rename counts as a write operation and stays undone by a crash until its directory is flushed
+// (FlushDirectory, another write operation): Restart moves the file back to its old name and gives
+// a replaced target its old bytes again. kKeepRandomSubset keeps a random number of the oldest
+// unflushed renames, since a journal keeps them in order.
+//
 // The wrapper keeps what it needs to undo unflushed writes per path, so closing and reopening a
 // file between operations behaves as on a real disk. Not thread-safe: one test thread at a time.
 #include <cstdint>
@@ -51,6 +56,7 @@ class FaultFileSystem final : public FileSystem {
                 std::unique_ptr<File>* file) override;
   IoStatus Delete(const std::string& path) override;
   IoStatus Rename(const std::string& from, const std::string& to) override;
+  IoStatus FlushDirectory(const std::string& directory) override;
   bool Exists(const std::string& path) override { return base_->Exists(path); }
   bool IsDirectory(const std::string& path) override { return base_->IsDirectory(path); }
 
@@ -65,6 +71,16 @@ class FaultFileSystem final : public FileSystem {
     std::vector<std::uint8_t> before;  // bytes they replaced (within the old size)
     std::uint64_t size_before = 0;
   };
+
+  // A rename whose directory was not flushed since, with the target it replaced.
+  struct PendingRename {
+    std::string from;
+    std::string to;
+    bool replaced = false;
+    std::vector<std::uint8_t> replaced_bytes;
+  };
+
+  bool UndoRename(const PendingRename& rename);
 
   // Decides the fate of the next write operation: 0 to go ahead, or the errno to fail with.
   int NextOperation();
@@ -84,6 +100,7 @@ class FaultFileSystem final : public FileSystem {
   bool crashed_ = false;
   std::uint64_t epoch_ = 0;  // bumped by Restart; files of an older epoch stay dead
   std::map<std::string, std::vector<Change>> unflushed_;
+  std::vector<PendingRename> renames_;  // oldest first
 };
 
 }  // namespace ordilan::os

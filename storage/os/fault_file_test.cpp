@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -102,6 +103,60 @@ TEST_F(FaultFileTest, CreateAlwaysIsUndoneByACrash) {
   EXPECT_FALSE(file->WriteAt(0, "new", 3).ok());
   ASSERT_TRUE(fs_.Restart(FaultFileSystem::RestartMode::kDropUnflushed));
   EXPECT_EQ(Contents(), "old");
+}
+
+// A rename is durable once its directory is flushed; before that a crash brings back the old
+// names, and the replaced target's old bytes.
+TEST_F(FaultFileTest, RenamesLastOnlyOnceTheDirectoryIsFlushed) {
+  const std::string source = dir_.File("new.bin");
+  const struct {
+    bool target_existed;
+    bool flush_directory;
+    std::string target_after;  // "" when the target is gone
+    bool source_after;
+  } cases[] = {
+      {false, false, "", true},
+      {true, false, "old", true},
+      {false, true, "new", false},
+      {true, true, "new", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.target_existed << c.flush_directory);
+    std::filesystem::remove(path_);
+    if (c.target_existed) {
+      auto file = Open();
+      ASSERT_TRUE(file->WriteAt(0, "old", 3).ok());
+      ASSERT_TRUE(file->Flush().ok());
+    }
+    {
+      std::unique_ptr<File> file;
+      ASSERT_TRUE(
+          fs_.Open(source, Access::kReadWrite, Sharing::kDenyNone, Disposition::kCreateNew, &file)
+              .ok());
+      ASSERT_TRUE(file->WriteAt(0, "new", 3).ok());
+      ASSERT_TRUE(file->Flush().ok());
+    }
+    ASSERT_TRUE(fs_.Rename(source, path_).ok());
+    if (c.flush_directory) {
+      ASSERT_TRUE(fs_.FlushDirectory(ParentDirectory(path_)).ok());
+    }
+    fs_.ArmCrash(1);
+    EXPECT_EQ(fs_.FlushDirectory(ParentDirectory(path_)).error, EIO);  // the crash
+    ASSERT_TRUE(fs_.Restart(FaultFileSystem::RestartMode::kDropUnflushed));
+    EXPECT_EQ(fs_.Exists(path_) ? Contents() : std::string(), c.target_after);
+    EXPECT_EQ(fs_.Exists(source), c.source_after);
+    std::filesystem::remove(source);
+  }
+}
+
+TEST(ParentDirectoryTest, NamesTheDirectoryOfAPath) {
+  const struct {
+    std::string path;
+    std::string directory;
+  } cases[] = {{"a/b/c.FWF", "a/b"}, {"c.FWF", "."}, {"/c.FWF", "/"}, {"/x/c", "/x"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParentDirectory(c.path), c.directory) << c.path;
+  }
 }
 
 }  // namespace

@@ -83,10 +83,28 @@ class FileSystem {
   virtual IoStatus Open(const std::string& path, Access access, Sharing sharing,
                         Disposition disposition, std::unique_ptr<File>* file) = 0;
   virtual IoStatus Delete(const std::string& path) = 0;
+  // Replaces `to` atomically. The new name is durable only once the directory is flushed.
   virtual IoStatus Rename(const std::string& from, const std::string& to) = 0;
+  // Makes the directory's entries (names created, renamed or removed in it) durable. A file
+  // system that cannot flush a directory reports success.
+  virtual IoStatus FlushDirectory(const std::string& directory) = 0;
   virtual bool Exists(const std::string& path) = 0;
   virtual bool IsDirectory(const std::string& path) = 0;
 };
+
+// The directory that holds `path`: everything before its last '/', or "." when it has none.
+inline std::string ParentDirectory(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Renames `from` over `to` and flushes the directory of `to`, so that the new name survives a
+// power loss once this returns success.
+inline IoStatus DurableRename(FileSystem* fs, const std::string& from, const std::string& to) {
+  if (IoStatus status = fs->Rename(from, to); !status.ok()) return status;
+  return fs->FlushDirectory(ParentDirectory(to));
+}
 
 // The process's real file system (POSIX). Never null; lives for the whole run.
 FileSystem* DefaultFileSystem();

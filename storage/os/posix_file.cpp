@@ -205,6 +205,15 @@ class PosixFileSystem final : public FileSystem {
     return std::rename(from.c_str(), to.c_str()) == 0 ? IoStatus::Ok() : Errno();
   }
 
+  IoStatus FlushDirectory(const std::string& directory) override {
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return Errno();
+    IoStatus status = IoStatus::Ok();
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) status = Errno();
+    ::close(fd);
+    return status;
+  }
+
   bool Exists(const std::string& path) override {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;

@@ -157,13 +157,15 @@ TEST_F(PosixFileTest, WaitingLockBlocksUntilReleased) {
 TEST_F(PosixFileTest, DeletesAndRenames) {
   OpenOrDie(Access::kReadWrite).reset();
   const std::string renamed = dir_.File("b.bin");
-  ASSERT_TRUE(fs_->Rename(path_, renamed).ok());
+  ASSERT_TRUE(DurableRename(fs_, path_, renamed).ok());
   EXPECT_FALSE(fs_->Exists(path_));
   EXPECT_TRUE(fs_->Exists(renamed));
   EXPECT_TRUE(fs_->IsDirectory(dir_.path()));
   EXPECT_FALSE(fs_->IsDirectory(renamed));
   ASSERT_TRUE(fs_->Delete(renamed).ok());
   EXPECT_EQ(fs_->Delete(renamed).error, ENOENT);
+  EXPECT_EQ(fs_->FlushDirectory(dir_.File("missing")).error, ENOENT);
+  EXPECT_EQ(fs_->FlushDirectory(renamed).error, ENOENT);
 }
 
 }  // namespace

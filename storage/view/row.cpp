@@ -15,6 +15,11 @@ std::string WithoutTrailingBlanks(std::string text) {
 }  // namespace
 
 int CompareSortValues(const SortValue& left, const SortValue& right) {
+  return CompareSortValues(SortValueView{left.is_text, left.text, left.number},
+                           SortValueView{right.is_text, right.text, right.number});
+}
+
+int CompareSortValues(const SortValueView& left, const SortValueView& right) {
   if (left.is_text && right.is_text) {
     const int c = CompareStrings(left.text, right.text);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);

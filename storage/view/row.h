@@ -15,6 +15,7 @@
 // backwards the rows before it.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/evaluate.h"
@@ -27,7 +28,14 @@ struct SortValue {
   std::string text;  // without trailing blanks
   double number = 0;
 };
+// A SortValue's parts, its text not owned (a packed row's bytes, packed_rows.h).
+struct SortValueView {
+  bool is_text = false;
+  std::string_view text;
+  double number = 0;
+};
 // <0, 0, >0. A text sorts after every number (an expression has one kind for every row).
+int CompareSortValues(const SortValueView& left, const SortValueView& right);
 int CompareSortValues(const SortValue& left, const SortValue& right);
 
 struct OrderComponent {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <queue>
 
 #include "runtime/error_state.h"
@@ -11,17 +12,11 @@ namespace ordilan::view {
 namespace {
 
 constexpr int kRecordNotAvailable = 33;
+constexpr int kRecordNotFound = 35;
 
 std::atomic<std::size_t>& Budget() {
   static std::atomic<std::size_t> budget{std::size_t{64} << 20};
   return budget;
-}
-
-std::size_t RowBytes(const Row& row) {
-  std::size_t bytes = sizeof(Row) + row.pointers.capacity() * sizeof(std::int32_t) +
-                      row.keys.capacity() * sizeof(SortValue);
-  for (const SortValue& key : row.keys) bytes += key.text.capacity();
-  return bytes;
 }
 
 }  // namespace
@@ -29,13 +24,46 @@ std::size_t RowBytes(const Row& row) {
 std::size_t SortMemoryBudget() { return Budget().load(); }
 void SetSortMemoryBudget(std::size_t bytes) { Budget().store(bytes); }
 
-int SortedPlan::WriteRun(std::vector<Row>& rows, SpillFile& file,
-                         std::vector<std::uint64_t>& starts) {
-  const OrderList& order = maker_.order();
-  std::sort(rows.begin(), rows.end(),
-            [&](const Row& a, const Row& b) { return RowBefore(a, b, order); });
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const std::uint64_t offset = file.Append(rows[i]);
+int ForEachRecord(FileDesc& file, const std::function<int(std::int32_t)>& visit) {
+  // Records are numbered in the order they are stored. Where the numbers run on without a gap,
+  // GET by the next number reads the next record in one operation; a gap costs a SET to the number
+  // and a NEXT with its POINTER, and the pass steps on that way (two operations a record) until
+  // the numbers run on again.
+  std::int32_t last = 0;
+  bool probing = false;
+  Set(file);
+  if (ErrorCode() != 0) return ErrorCode();
+  while (true) {
+    if (probing) {
+      if (last == std::numeric_limits<std::int32_t>::max()) break;
+      Get(file, last + 1);
+      if (ErrorCode() == 0) {
+        ++last;
+        if (const int error = visit(last); error != 0) return error;
+        continue;
+      }
+      if (ErrorCode() != kRecordNotFound) return ErrorCode();
+      probing = false;
+      Set(file, last + 1);
+      if (ErrorCode() != 0) return ErrorCode();
+    }
+    Next(file);
+    if (ErrorCode() == kRecordNotAvailable) break;
+    if (ErrorCode() != 0) return ErrorCode();
+    const std::int32_t pointer = Pointer(file);
+    if (ErrorCode() != 0) return ErrorCode();
+    probing = pointer == last + 1;
+    last = pointer;
+    if (const int error = visit(pointer); error != 0) return error;
+  }
+  ClearError();
+  return 0;
+}
+
+int SortedPlan::WriteRun(SpillFile& file, std::vector<std::uint64_t>& starts) {
+  memory_.Sort(maker_.order());
+  for (std::size_t i = 0; i < memory_.size(); ++i) {
+    const std::uint64_t offset = file.Append(memory_.At(i));
     if (i == 0) starts.push_back(offset);
   }
   ++runs_;
@@ -76,54 +104,47 @@ int SortedPlan::Merge(SpillFile& runs_file, const std::vector<std::uint64_t>& st
 }
 
 int SortedPlan::Build() {
-  memory_.clear();
+  memory_.Clear();
   offsets_.clear();
   sorted_file_.reset();
   runs_ = 0;
+  stopped_at_.clear();
   FileDesc& primary = *maker_.view().primary;
   std::unique_ptr<SpillFile> runs_file;
   std::vector<std::uint64_t> starts;
   std::vector<std::size_t> counts;
-  std::size_t bytes = 0;
   const std::size_t budget = SortMemoryBudget();
+  // A failure of the host (the temporary file) is posted here; a driver's is posted already.
+  auto failed = [](int error) { return PostError(error), error; };
   auto spill = [&]() {
     if (runs_file == nullptr) {
       runs_file = std::make_unique<SpillFile>();
       if (const int error = runs_file->Create()) return error;
     }
     counts.push_back(memory_.size());
-    const int error = WriteRun(memory_, *runs_file, starts);
-    memory_.clear();
-    bytes = 0;
+    const int error = WriteRun(*runs_file, starts);
+    memory_.Clear();
     return error;
   };
-  Set(primary);
-  if (ErrorCode() != 0) return ErrorCode();
-  while (true) {
-    Next(primary);
-    if (ErrorCode() == kRecordNotAvailable) break;
-    if (ErrorCode() != 0) return ErrorCode();
-    const std::size_t first = memory_.size();
-    if (const int error = maker_.Expand(Pointer(primary), memory_); error != 0) return error;
-    for (std::size_t i = first; i < memory_.size(); ++i) bytes += RowBytes(memory_[i]);
-    if (bytes > budget && !memory_.empty()) {
-      if (const int error = spill(); error != 0) return PostError(error), error;
+  std::vector<Row> rows;
+  const int error = ForEachRecord(primary, [&](std::int32_t pointer) {
+    rows.clear();
+    if (const int expand = maker_.Expand(pointer, rows); expand != 0) return expand;
+    for (const Row& row : rows) memory_.Add(row);
+    if (memory_.Bytes() > budget && !memory_.empty()) {
+      if (const int spilled = spill(); spilled != 0) return failed(spilled);
     }
-  }
-  ClearError();
+    return 0;
+  });
+  if (error != 0) return error;
   if (runs_file == nullptr) {
-    const OrderList& order = maker_.order();
-    std::sort(memory_.begin(), memory_.end(),
-              [&](const Row& a, const Row& b) { return RowBefore(a, b, order); });
+    memory_.Sort(maker_.order());
     return 0;
   }
   if (!memory_.empty()) {
-    if (const int error = spill(); error != 0) return PostError(error), error;
+    if (const int spilled = spill(); spilled != 0) return failed(spilled);
   }
-  if (const int error = Merge(*runs_file, starts, counts); error != 0) {
-    PostError(error);
-    return error;
-  }
+  if (const int merged = Merge(*runs_file, starts, counts); merged != 0) return failed(merged);
   return 0;
 }
 
@@ -133,47 +154,60 @@ std::size_t SortedPlan::size() const {
 
 int SortedPlan::RowAt(std::size_t index, Row& row) const {
   if (sorted_file_ == nullptr) {
-    row = memory_[index];
+    row = memory_.At(index);
     return 0;
   }
   return sorted_file_->ReadAt(offsets_[index], row);
 }
 
+int SortedPlan::StartIndex(const Boundary& from, int direction, std::size_t& index) const {
+  if (from.edge == Boundary::Edge::kPlace && !from.inclusive && !stopped_at_.empty() &&
+      direction == stopped_direction_ && from.pointers == stopped_at_) {
+    index = resume_index_;
+    return 0;
+  }
+  const OrderList& order = maker_.order();
+  // Forwards: the first row beyond `from`. Backwards: one past the last row beyond it.
+  auto before_start = [&](const Row& row) {
+    return direction > 0 ? !Beyond(row, from, 1, order) : Beyond(row, from, -1, order);
+  };
+  std::size_t low = 0;
+  std::size_t high = size();
+  Row row;
+  while (low < high) {
+    const std::size_t middle = low + (high - low) / 2;
+    if (const int error = RowAt(middle, row); error != 0) return error;
+    if (before_start(row)) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  index = low;
+  return 0;
+}
+
 int SortedPlan::Read(const Boundary& from, int direction, std::size_t limit,
                      std::vector<Row>& out) {
-  const OrderList& order = maker_.order();
-  // Rows not beyond `from` forwards come first; rows beyond it backwards come first.
-  int error = 0;
-  auto first_where_false = [&](auto&& holds) {
-    std::size_t low = 0;
-    std::size_t high = size();
-    Row row;
-    while (low < high && error == 0) {
-      const std::size_t middle = low + (high - low) / 2;
-      error = RowAt(middle, row);
-      if (error == 0 && holds(row)) {
-        low = middle + 1;
-      } else {
-        high = middle;
-      }
-    }
-    return low;
-  };
   std::size_t index = 0;
-  if (direction > 0) {
-    index = first_where_false([&](const Row& row) { return !Beyond(row, from, 1, order); });
-  } else {
-    index = first_where_false([&](const Row& row) { return Beyond(row, from, -1, order); });
-  }
+  int error = StartIndex(from, direction, index);
+  stopped_at_.clear();
   for (std::size_t taken = 0; taken < limit && error == 0; ++taken) {
     if (direction > 0 ? index >= size() : index == 0) break;
     if (direction < 0) --index;
     Row row;
     error = RowAt(index, row);
-    if (error == 0) out.push_back(std::move(row));
+    if (error != 0) break;
     if (direction > 0) ++index;
+    stopped_at_ = row.pointers;
+    out.push_back(std::move(row));
   }
-  if (error != 0) PostError(error);
+  stopped_direction_ = direction;
+  resume_index_ = index;
+  if (error != 0) {
+    stopped_at_.clear();
+    PostError(error);
+  }
   return error;
 }
 

@@ -1,17 +1,22 @@
 #pragma once
-// The plan for an ORDER no key serves (or no ORDER at all): reads the primary file in record
-// order once, builds every row (joins, filter, ORDER values), and sorts the rows into delivery
-// order. While the rows fit the memory budget they are sorted in memory; beyond it, each full
-// batch is sorted and written as a run to a temporary file, and the runs are merged into one
-// sorted run of that file at the end (an external merge sort). Reading then binary-searches the
-// sorted rows, in memory or on file, so every read costs O(log rows).
+// The plan for an ORDER no key serves: reads the primary file in record order once, builds every
+// row (joins, filter, ORDER values), and sorts the rows into delivery order. The pass reads a run
+// of consecutive record numbers by pointer, one driver operation per record, and steps over gaps
+// with SET and NEXT. While the rows fit the memory budget they are kept packed (packed_rows.h)
+// and sorted in memory; beyond it, each full batch is sorted and written as a run to a temporary
+// file, and the runs are merged into one sorted run of that file at the end (an external merge
+// sort): memory stays bounded, the disk holds the rest. Reading binary-searches the sorted rows,
+// in memory or on file, so a read from a new place costs O(log rows); a read that goes on from
+// where the last one stopped costs nothing to find its place.
 //
 // The set is a snapshot of the moment it was built: the view prepares again after FLUSH or a new
 // filter or ORDER. Records are re-read by pointer when a row is delivered.
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "storage/view/packed_rows.h"
 #include "storage/view/plan.h"
 #include "storage/view/row_maker.h"
 #include "storage/view/spill_file.h"
@@ -39,15 +44,28 @@ class SortedPlan final : public Plan {
  private:
   std::size_t size() const;
   int RowAt(std::size_t index, Row& row) const;
-  int WriteRun(std::vector<Row>& rows, SpillFile& file, std::vector<std::uint64_t>& starts);
+  int WriteRun(SpillFile& file, std::vector<std::uint64_t>& starts);
   int Merge(SpillFile& runs_file, const std::vector<std::uint64_t>& starts,
             const std::vector<std::size_t>& counts);
 
+  // Where the first row of a read must be looked for, from `from`.
+  int StartIndex(const Boundary& from, int direction, std::size_t& index) const;
+
   RowMaker maker_;
-  std::vector<Row> memory_;                 // the sorted rows, when they fit
+  PackedRows memory_;                       // the sorted rows, when they fit
   std::unique_ptr<SpillFile> sorted_file_;  // the sorted rows, when they did not
   std::vector<std::uint64_t> offsets_;      // of each row in sorted_file_
   std::size_t runs_ = 0;
+  // Where the last read stopped: the row it delivered last and the index of the next row in its
+  // direction. A read from just beyond that row starts there.
+  std::vector<std::int32_t> stopped_at_;
+  int stopped_direction_ = 0;
+  std::size_t resume_index_ = 0;
 };
+
+// Reads every record of `file` once, in record order, calling `visit` with each record's pointer
+// while the record is in the buffer. Returns 0, the error a driver posted (left posted) or the
+// first non-zero result of `visit`.
+int ForEachRecord(FileDesc& file, const std::function<int(std::int32_t)>& visit);
 
 }  // namespace ordilan::view

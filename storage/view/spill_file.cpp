@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "runtime/error_state.h"
+#include "storage/view/packed_rows.h"
 
 namespace ordilan::view {
 namespace {
@@ -13,16 +14,6 @@ namespace {
 constexpr std::size_t kWriteChunk = 1 << 20;
 constexpr int kFileSystemError = 90;
 constexpr std::uint32_t kMaxRowBytes = 64u << 20;  // far beyond any row; guards a bad length
-
-void Put32(std::string& out, std::uint32_t value) {
-  out.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
-std::uint32_t Get32(const char* at) {
-  std::uint32_t value = 0;
-  std::memcpy(&value, at, sizeof value);
-  return value;
-}
 
 }  // namespace
 
@@ -38,22 +29,7 @@ int SpillFile::Create() {
 
 std::uint64_t SpillFile::Append(const Row& row) {
   const std::uint64_t offset = written_ + pending_.size();
-  const std::size_t start = pending_.size();
-  Put32(pending_, 0);
-  Put32(pending_, static_cast<std::uint32_t>(row.pointers.size()));
-  for (std::int32_t pointer : row.pointers) Put32(pending_, static_cast<std::uint32_t>(pointer));
-  Put32(pending_, static_cast<std::uint32_t>(row.keys.size()));
-  for (const SortValue& key : row.keys) {
-    pending_.push_back(key.is_text ? 1 : 0);
-    if (key.is_text) {
-      Put32(pending_, static_cast<std::uint32_t>(key.text.size()));
-      pending_ += key.text;
-    } else {
-      pending_.append(reinterpret_cast<const char*>(&key.number), sizeof key.number);
-    }
-  }
-  const auto length = static_cast<std::uint32_t>(pending_.size() - start);
-  std::memcpy(pending_.data() + start, &length, sizeof length);
+  PackRow(row, pending_);
   if (pending_.size() >= kWriteChunk) (void)Flush();
   return offset;
 }
@@ -89,43 +65,11 @@ int SpillFile::ReadAt(std::uint64_t offset, Row& row, std::uint64_t* next) const
   };
   char head[4];
   if (offset + 4 > written_ || !read_exactly(head, 4, offset)) return kFileSystemError;
-  const std::uint32_t length = Get32(head);
+  const std::uint32_t length = PackedLength(std::string_view(head, 4));
   if (length < 12 || length > kMaxRowBytes || offset + length > written_) return kFileSystemError;
   std::string bytes(length, '\0');
   if (!read_exactly(bytes.data(), length, offset)) return kFileSystemError;
-  std::size_t at = 4;
-  auto take32 = [&](std::uint32_t& value) {
-    if (at + 4 > bytes.size()) return false;
-    value = Get32(bytes.data() + at);
-    at += 4;
-    return true;
-  };
-  std::uint32_t count = 0;
-  if (!take32(count) || count > (length - at) / 4) return kFileSystemError;
-  row.pointers.resize(count);
-  for (std::int32_t& pointer : row.pointers) {
-    std::uint32_t value = 0;
-    if (!take32(value)) return kFileSystemError;
-    pointer = static_cast<std::int32_t>(value);
-  }
-  if (!take32(count) || count > length - at) return kFileSystemError;
-  row.keys.resize(count);
-  for (SortValue& key : row.keys) {
-    if (at >= bytes.size()) return kFileSystemError;
-    key.is_text = bytes[at++] != 0;
-    key.text.clear();
-    key.number = 0;
-    if (key.is_text) {
-      std::uint32_t size = 0;
-      if (!take32(size) || size > bytes.size() - at) return kFileSystemError;
-      key.text.assign(bytes.data() + at, size);
-      at += size;
-    } else {
-      if (at + sizeof key.number > bytes.size()) return kFileSystemError;
-      std::memcpy(&key.number, bytes.data() + at, sizeof key.number);
-      at += sizeof key.number;
-    }
-  }
+  if (!UnpackRow(bytes, row)) return kFileSystemError;
   if (next != nullptr) *next = offset + length;
   return 0;
 }

@@ -3,10 +3,7 @@
 // (tmpfile), so it disappears when it is closed and also when the process dies: nothing of it
 // outlives the view, and a crash leaves nothing behind to clean up.
 //
-// Each row is stored as: total length (32-bit), pointer count (32-bit), the pointers (32-bit
-// each), key count (32-bit), then per key a kind byte (1 text, 0 number) followed by the text's
-// length (32-bit) and bytes, or the number's 8 bytes. Native byte order: the file never leaves
-// the process that wrote it.
+// Each row is stored packed (packed_rows.h); the file never leaves the process that wrote it.
 #include <cstdint>
 #include <cstdio>
 #include <string>

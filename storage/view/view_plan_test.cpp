@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cctype>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <random>
 #include <thread>
@@ -90,8 +92,8 @@ class ViewPlanTest : public ::testing::Test {
     return state == nullptr ? "" : state->plan_text;
   }
 
-  // Counts the primary file's NEXT and PREVIOUS calls made by `work`.
-  int StepsDuring(const std::function<void()>& work) {
+  // The primary file's operations made by `work`, by name ("NEXT", "GETfileptr", ...).
+  std::map<std::string, int> OperationsDuring(const std::function<void()>& work) {
     const std::string trace = dir_.File("trace.log");
     std::remove(trace.c_str());
     FileTraceState& switches = people_->statements.trace;
@@ -101,11 +103,20 @@ class ViewPlanTest : public ::testing::Test {
     work();
     switches.enabled = false;
     std::ifstream in(trace);
-    int steps = 0;
+    std::map<std::string, int> operations;
     for (std::string line; std::getline(in, line);) {
-      if (line.rfind("NEXT(", 0) == 0 || line.rfind("PREVIOUS(", 0) == 0) ++steps;
+      const std::size_t paren = line.find('(');
+      if (paren != std::string::npos && paren > 0 && std::isupper(line[0])) {
+        ++operations[line.substr(0, paren)];
+      }
     }
-    return steps;
+    return operations;
+  }
+
+  // Counts the primary file's NEXT and PREVIOUS calls made by `work`.
+  int StepsDuring(const std::function<void()>& work) {
+    std::map<std::string, int> operations = OperationsDuring(work);
+    return operations["NEXT"] + operations["PREVIOUS"];
   }
 
   ordilan::testing::TempDir dir_;
@@ -291,6 +302,95 @@ TEST_F(ViewPlanTest, RowsBeyondTheMemoryBudgetAreSortedInRunsOnATemporaryFile) {
     EXPECT_EQ(Pointer(*people_), in_memory[60]);
     Previous(view_);
     EXPECT_EQ(Pointer(*people_), in_memory[59]);
+    Close(view_);
+  }
+}
+
+TEST_F(ViewPlanTest, ThePassOverTheFileReadsRunsOfRecordsByNumberAndStepsOverGaps) {
+  Fill(40, 5);
+  std::vector<std::int32_t> stored;  // every record, stepping through the file
+  Set(*people_);
+  for (Next(*people_); ErrorCode() == 0; Next(*people_)) stored.push_back(Pointer(*people_));
+  ASSERT_EQ(stored.size(), 40u);
+  const struct {
+    const char* name;
+    std::vector<std::size_t> deleted;  // indexes into `stored`
+    int most_next;                     // NEXT calls the pass may make
+  } cases[] = {
+      {"no gap", {}, 3},
+      {"first records gone", {0, 1, 2}, 3},
+      {"last records gone", {37, 38, 39}, 3},
+      {"gaps in the middle", {6, 7, 19, 30}, 9},
+      {"every other record",
+       {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31, 33, 35, 37, 39},
+       22},
+  };
+  std::vector<std::int32_t> expected = stored;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t index : c.deleted) {
+      const auto kept = std::find(expected.begin(), expected.end(), stored[index]);
+      if (kept == expected.end()) continue;
+      Get(*people_, stored[index]);
+      Delete(*people_);
+      ASSERT_EQ(ErrorCode(), 0) << ErrorText();
+      expected.erase(kept);
+    }
+    std::vector<std::int32_t> visited;
+    std::vector<std::string> names;
+    std::map<std::string, int> operations = OperationsDuring([&] {
+      EXPECT_EQ(ForEachRecord(*people_,
+                              [&](std::int32_t pointer) {
+                                visited.push_back(pointer);
+                                names.push_back(NameOf(*people_));
+                                return 0;
+                              }),
+                0);
+    });
+    EXPECT_EQ(visited, expected);
+    EXPECT_LE(operations["NEXT"], c.most_next);
+    // Each visit saw its own record in the buffer.
+    for (std::size_t i = 0; i < visited.size(); ++i) {
+      Get(*people_, visited[i]);
+      EXPECT_EQ(NameOf(*people_), names[i]) << visited[i];
+    }
+  }
+  // A visit that fails ends the pass with its code.
+  int visits = 0;
+  EXPECT_EQ(ForEachRecord(*people_, [&](std::int32_t) { return ++visits == 3 ? 90 : 0; }), 90);
+  EXPECT_EQ(visits, 3);
+}
+
+TEST_F(ViewPlanTest, RandomStepsThroughASortedSetFollowTheSortedRows) {
+  Fill(150, 6);
+  view_.order = "PEO:AGE, -PEO:NAME";
+  Open(view_);
+  const std::vector<std::int32_t> sorted = ReadPointers(true);
+  ASSERT_EQ(PlanText(), "sort");
+  Close(view_);
+  ASSERT_EQ(sorted.size(), 150u);
+  for (std::size_t budget : {std::size_t{64} << 20, std::size_t{3000}}) {
+    SCOPED_TRACE(budget);
+    SetSortMemoryBudget(budget);
+    Open(view_);
+    std::mt19937 random(static_cast<unsigned>(budget));
+    const auto count = static_cast<std::int64_t>(sorted.size());
+    std::int64_t at = -1;  // the model: -1 before the first row, count after the last
+    Set(view_);
+    for (int step = 0; step < 600; ++step) {
+      const bool forward = random() % 3 != 0 || at < 0;
+      const int run = 1 + static_cast<int>(random() % 5);
+      for (int i = 0; i < run; ++i) {
+        forward ? Next(view_) : Previous(view_);
+        at = forward ? std::min(at + 1, count) : std::max<std::int64_t>(at - 1, -1);
+        if (at < 0 || at == count) {
+          ASSERT_EQ(ErrorCode(), 33) << step;
+          continue;
+        }
+        ASSERT_EQ(ErrorCode(), 0) << step << " " << ErrorText();
+        ASSERT_EQ(Pointer(*people_), sorted[static_cast<std::size_t>(at)]) << step;
+      }
+    }
     Close(view_);
   }
 }

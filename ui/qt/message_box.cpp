@@ -59,7 +59,7 @@ int ShowQtMessageBox(QWidget* parent, const MessageBoxRequest& request,
 
   const std::vector<int> flags = ButtonsInOrder(request.buttons);
   const int default_flag = EffectiveDefaultButton(request);
-  const int escape_flag = (request.buttons & kButtonCancel) ? kButtonCancel : default_flag;
+  const int escape_flag = EscapeButton(request);
   std::vector<std::pair<QAbstractButton*, int>> shown;
   for (int flag : flags) {
     QPushButton* button =

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
+#include <QSocketNotifier>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -12,10 +14,35 @@
 #include "ui/qt/message_box.h"
 #include "ui/qt/popup_menu.h"
 #include "ui/qt/qt_window.h"
+#include "ui/qt/termination_signals.h"
 
 namespace ordilan::qt {
 
-QtRuntime::QtRuntime(const DefinitionRegistry* definitions) : WindowRuntime(definitions) {}
+QtRuntime::QtRuntime(const DefinitionRegistry* definitions) : WindowRuntime(definitions) {
+  if (const int fd = TerminationSignalFd(); fd >= 0) {
+    termination_notifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(termination_notifier_.get(), &QSocketNotifier::activated, [this] {
+      if (DrainTerminationSignals()) CloseAllOnTermination();
+    });
+  }
+}
+
+void QtRuntime::CloseAllOnTermination() {
+  terminating_ = true;
+  // Boxes, menus and dialogs running their own loops end first so that the windows' loops run.
+  for (int guard = 0; guard < 32; ++guard) {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      popup->close();
+    } else if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      dialog->reject();
+    } else {
+      break;
+    }
+  }
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+    if (it->second->open()) it->second->Post(kEventCloseDown, 0);
+  }
+}
 
 QtRuntime::~QtRuntime() {
   Shutdown();
@@ -421,11 +448,14 @@ CursorKind QtRuntime::SetCursor(CursorKind cursor) {
 }
 
 int QtRuntime::ShowMessageBox(const MessageBoxRequest& request) {
+  // Ending on a signal: answer as Escape would, without waiting for a user who is gone.
+  if (terminating_) return EscapeButton(request);
   QtWindow* owner = TopWindow();
   return ShowQtMessageBox(owner != nullptr ? owner->top() : nullptr, request, captions_);
 }
 
 int QtRuntime::PopupMenu(WindowId window, std::string_view menu_text) {
+  if (terminating_) return 0;
   MenuText menu;
   if (!ParseMenuText(menu_text, menu).ok()) return 0;
   (void)window;  // the menu shows at the mouse wherever the window is

@@ -12,6 +12,7 @@
 
 #include "ui/window_runtime.h"
 
+class QSocketNotifier;
 class QWidget;
 
 namespace ordilan::qt {
@@ -121,7 +122,13 @@ class QtRuntime : public WindowRuntime {
   bool OpenUrl(std::string_view url) override;
   void SetPasswordShown(WindowId window, int control, bool shown) override;
 
+  // Whether a termination signal is being served (every window is closing).
+  bool Terminating() const { return terminating_; }
+
  private:
+  // A termination signal arrived: every window gets a close-down, newest first, and closes even
+  // when its procedure would keep it open; questions are answered as by Escape (termination_signals.h).
+  void CloseAllOnTermination();
   QtWindow* Find(WindowId window) const;
   // The newest window still open: the owner of boxes and the opener of new windows.
   QtWindow* TopWindow() const;
@@ -135,6 +142,8 @@ class QtRuntime : public WindowRuntime {
   int accept_depth_ = 0;
   CursorKind cursor_ = CursorKind::kArrow;
   std::vector<std::string> captions_;
+  std::unique_ptr<QSocketNotifier> termination_notifier_;
+  bool terminating_ = false;
 };
 
 }  // namespace ordilan::qt

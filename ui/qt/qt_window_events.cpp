@@ -212,7 +212,9 @@ void QtWindow::ApplyDefaultProcessing() {
   // The pass ends with its completed event even when its default was skipped: a pass left
   // running would hold every later refresh back.
   if (last.code == kEventCompleted) accept_all_ = false;
-  if (skip_default_) return;
+  // On a termination signal nothing may keep a window open: nobody is there to answer.
+  const bool forced = last.code == kEventCloseDown && runtime_->Terminating();
+  if (skip_default_ && !forced) return;
   if (last.code == kEventCloseWindow || last.code == kEventCloseDown) Close();
 }
 
