@@ -133,6 +133,10 @@ void BatchRuntime::QueueScript(const std::vector<BatchAction>& actions) {
           QueueMenuChoice(action.text);
         }
         break;
+      case Kind::kFile:
+        file_lines_.push_back(action.line);
+        QueueFileChoice(action.text);
+        break;
       case Kind::kExpectTitle:
         QueueExpectTitle(action.text);
         break;
@@ -151,6 +155,9 @@ const std::vector<std::string>& BatchRuntime::Finish() {
   }
   for (std::size_t i = menus_used_; i < menu_lines_.size(); ++i) {
     Record("line " + std::to_string(menu_lines_[i]), "menu choice not used: no menu was shown");
+  }
+  for (std::size_t i = files_used_; i < file_lines_.size(); ++i) {
+    Record("line " + std::to_string(file_lines_[i]), "file choice not used: no file dialog asked");
   }
   return failure_lines_;
 }
@@ -252,6 +259,18 @@ int BatchRuntime::PopupMenu(WindowId window, std::string_view menu_text) {
   if (PendingAnswers() < pending) ++menus_used_;
   WriteLine("menu: " + std::string(menu_text) + " | " + std::to_string(choice));
   return choice;
+}
+
+std::string BatchRuntime::ChooseFile(const FileDialogRequest& request) {
+  Flush();
+  const std::size_t pending = PendingAnswers();
+  if (files_used_ < file_lines_.size()) context_line_ = file_lines_[files_used_];
+  std::string path = ScriptedRuntime::ChooseFile(request);
+  context_line_ = 0;
+  if (PendingAnswers() < pending) ++files_used_;
+  transcript_ << "file: " << AnsiToUtf8(request.title) << " | " << path << '\n';
+  transcript_.flush();
+  return path;
 }
 
 void BatchRuntime::Halt(int exit_code, std::string_view message) {

@@ -12,6 +12,7 @@
 //   clipboard: copied [(secret)]       the program put a value on the clipboard (never the value
 //   clipboard: cleared                 itself), or took it off again
 //   browser: opened                    a referral URL went to the browser (the URL is not written)
+//   file: TITLE | PATH                 a file dialog and the path chosen (empty: cancelled)
 //
 // Failures (an action that does not fit the window, a box or menu without an answer, a window
 // waiting with no action left, a typed character without a Windows-1252 form, actions left over
@@ -49,6 +50,7 @@ class BatchRuntime : public ScriptedRuntime {
   void SetWindowHidden(WindowId window, bool hidden) override;
   int ShowMessageBox(const MessageBoxRequest& request) override;
   int PopupMenu(WindowId window, std::string_view menu_text) override;
+  std::string ChooseFile(const FileDialogRequest& request) override;
   void Halt(int exit_code, std::string_view message) override;
   void SetClipboardText(std::string_view text, bool secret) override;
   bool OpenUrl(std::string_view url) override;
@@ -66,8 +68,10 @@ class BatchRuntime : public ScriptedRuntime {
   std::vector<int> action_lines_;  // user actions, in queue order
   std::vector<int> answer_lines_;
   std::vector<int> menu_lines_;
+  std::vector<int> file_lines_;
   std::size_t answers_used_ = 0;
   std::size_t menus_used_ = 0;
+  std::size_t files_used_ = 0;
   int context_line_ = 0;  // while an answer or menu choice is being used
   std::size_t titles_written_ = 0;
   std::size_t lists_seen_ = 0;

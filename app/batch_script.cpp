@@ -48,6 +48,7 @@ constexpr ActionWord kActionWords[] = {
     {"timers", BatchAction::Kind::kTimers},
     {"answer", BatchAction::Kind::kAnswer},
     {"menu", BatchAction::Kind::kMenu},
+    {"file", BatchAction::Kind::kFile},
     {"expect-title", BatchAction::Kind::kExpectTitle},
 };
 
@@ -206,6 +207,12 @@ class LineParser {
           action.value = -1;
           return Text(action, /*may_be_empty=*/false);
         }
+        return std::nullopt;
+      }
+      case Kind::kFile: {
+        std::string_view path = rest_;
+        if (!path.empty() && IsBlank(path.front())) path.remove_prefix(1);
+        action.text = std::string(TrimRight(path));
         return std::nullopt;
       }
       case Kind::kExpectTitle:

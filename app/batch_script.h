@@ -6,8 +6,10 @@
 //
 //   press N | type N TEXT | select N ROW | key N KEYNAME | scroll N
 //   up|down|pageup|pagedown|top|bottom thumb N PERCENT | heading N COLUMN | tab N TAB | close |
-//   ticks COUNT | timers LIMIT | answer BUTTON | menu ITEM expect-title TEXT
+//   ticks COUNT | timers LIMIT | answer BUTTON | menu ITEM | file [PATH] | expect-title TEXT
 //
+// `file PATH` answers the next file dialog with PATH (the rest of the line, taken as the file
+// system's bytes); `file` alone cancels it.
 // KEYNAME as key_codes.h names keys (Insert, Delete, Ctrl+Enter, Ctrl+', PgDn ...), BUTTON one of
 // OK Yes No Abort Retry Ignore Cancel Help, ITEM a menu item's number or its text.
 //
@@ -35,6 +37,7 @@ struct BatchAction {
     kTimers,
     kAnswer,
     kMenu,
+    kFile,
     kExpectTitle,
   };
   Kind kind = Kind::kPress;
@@ -42,13 +45,15 @@ struct BatchAction {
   int control = 0;
   // row, key code, scroll event, percent, column, tab, count, limit, button, menu item
   int value = 0;
-  std::string text;  // typed text (Windows-1252), menu item text, expected title
+  std::string text;  // typed text (Windows-1252), menu item text, expected title, file path
   // Characters of a typed text that have no Windows-1252 form (the entry refuses them).
   std::vector<std::string> refused;
 
-  // Whether the action waits in the queue of user actions (answers and menu choices wait in
-  // queues of their own).
-  bool IsUserAction() const { return kind != Kind::kAnswer && kind != Kind::kMenu; }
+  // Whether the action waits in the queue of user actions (answers, menu choices and file
+  // choices wait in queues of their own).
+  bool IsUserAction() const {
+    return kind != Kind::kAnswer && kind != Kind::kMenu && kind != Kind::kFile;
+  }
 };
 
 struct BatchScriptError {

@@ -29,26 +29,28 @@ RecordLayout MakeDataLayout() {
   return layout;
 }
 
+void Declare(FileDesc& file) {
+  fwf::TheFwfDriver();    // DRIVER('FWF'): make sure the driver is registered
+  view::TheViewEngine();  // and the engine that serves VIEWs over it
+  file.label = "DATA";
+  file.prefix = "DAT";
+  file.driver_name = "FWF";
+  file.attributes = kFileCreate;
+  file.SetRecord(MakeDataLayout());
+  constexpr std::uint32_t kDupNoCase = kKeyDup | kKeyNoCase;
+  file.AddKey("DAT:KEYCOMPANY", "DAT:KeyCompany", kDupNoCase, {kDatCompany});
+  file.AddKey("DAT:KEYRATES", "DAT:KeyRates", kDupNoCase, {kDatRates});
+  file.AddKey("DAT:KEYUSERID", "DAT:KeyUserId", kDupNoCase, {kDatUserId});
+  file.AddKey("DAT:KEYPASSWORD", "DAT:KeyPassword", kDupNoCase, {kDatPassword});
+  file.AddKey("DAT:KEYREFURL", "DAT:KeyRefUrl", kDupNoCase, {kDatRefUrl});
+  file.AddKey("DAT:KEYRECEIVEDCHECK", "DAT:KeyReceivedCheck", kDupNoCase, {kDatReceivedCheck});
+}
+
 struct DataDictionary {
   FileDesc file;
   std::vector<std::uint8_t> history;
 
-  DataDictionary() : history(kDataRecordSize, 0) {
-    fwf::TheFwfDriver();    // DRIVER('FWF'): make sure the driver is registered
-    view::TheViewEngine();  // and the engine that serves VIEWs over it
-    file.label = "DATA";
-    file.prefix = "DAT";
-    file.driver_name = "FWF";
-    file.attributes = kFileCreate;
-    file.SetRecord(MakeDataLayout());
-    constexpr std::uint32_t kDupNoCase = kKeyDup | kKeyNoCase;
-    file.AddKey("DAT:KEYCOMPANY", "DAT:KeyCompany", kDupNoCase, {kDatCompany});
-    file.AddKey("DAT:KEYRATES", "DAT:KeyRates", kDupNoCase, {kDatRates});
-    file.AddKey("DAT:KEYUSERID", "DAT:KeyUserId", kDupNoCase, {kDatUserId});
-    file.AddKey("DAT:KEYPASSWORD", "DAT:KeyPassword", kDupNoCase, {kDatPassword});
-    file.AddKey("DAT:KEYREFURL", "DAT:KeyRefUrl", kDupNoCase, {kDatRefUrl});
-    file.AddKey("DAT:KEYRECEIVEDCHECK", "DAT:KeyReceivedCheck", kDupNoCase, {kDatReceivedCheck});
-  }
+  DataDictionary() : history(kDataRecordSize, 0) { Declare(file); }
 };
 
 DataDictionary& Dictionary() {
@@ -59,6 +61,15 @@ DataDictionary& Dictionary() {
 }  // namespace
 
 FileDesc& DataDeclaration() { return Dictionary().file; }
+
+std::unique_ptr<FileDesc> NewDataDeclaration(std::string_view disk_name) {
+  auto file = std::make_unique<FileDesc>();
+  Declare(*file);
+  file->attributes &= ~kFileCreate;
+  file->name = std::string(disk_name);
+  file->owner = DataDeclaration().owner;
+  return file;
+}
 
 KeyDesc& DataKeyDesc(int number) {
   return Dictionary().file.keys.at(static_cast<std::size_t>(number) - 1);

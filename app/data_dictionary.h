@@ -7,6 +7,8 @@
 // configured with these descriptors at start-up.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "runtime/field_desc.h"
@@ -45,6 +47,9 @@ enum DataKey : int {
 // The FILE descriptor of `data`, with its record buffer and keys. The first call also registers
 // the FWF driver and the VIEW engine.
 FileDesc& DataDeclaration();
+// Another declaration of the same table, for a copy of the file under `disk_name` (the backup):
+// never created by opening it, and read with the same owner as `data`.
+std::unique_ptr<FileDesc> NewDataDeclaration(std::string_view disk_name);
 // Key `number` (DataKey) of `data`.
 KeyDesc& DataKeyDesc(int number);
 // The record layout shared by the record buffer and the history record.

@@ -1,13 +1,13 @@
 #pragma once
 // Finding in the main list, and the query by example over it:
 //
-//   Ctrl+F, popup "&Find..."   opens the small "Find" window over the list; the list narrows to
+//   Ctrl+F, popup "&Find…"     opens the small "Find" window over the list; the list narrows to
 //                              the rows containing the typed text in any column (letters without
 //                              regard to case) with every keystroke. Enter keeps the find and goes
 //                              back to the list; Esc ("C&lear") clears it.
 //   Esc in the list            clears a find that is in force (without one, Esc is as before)
 //   popup "Clear f&ind"        the same; greyed while no find is in force
-//   popup "&Query..."          the query-by-example form; its saved queries, "Empty" and "C&lear"
+//   popup "&Query…"            the query-by-example form; its saved queries, "Empty" and "C&lear"
 //                              are in the popup's "Saved Que&ries" submenu
 //
 // The find is the named filter "7 - Find" of every sort order, between the standard filter and

@@ -106,7 +106,7 @@ TEST_F(ListFindTest, TheFindHoldsInEverySortOrder) {
 
 TEST_F(ListFindTest, ThePopupOffersFindClearFindAndTheQueryForm) {
   runtime_.QueueClick(kMainList, 1, kMouseRightUp);
-  runtime_.QueueMenuChoice("Query...");
+  runtime_.QueueMenuChoice("Query\x85");
   runtime_.QueueType(QueryValueControl(1), "2");  // Rates
   runtime_.QueuePress(kQueryOkButton);
   runtime_.QueueClick(kMainList, 1, kMouseRightUp);
@@ -115,7 +115,8 @@ TEST_F(ListFindTest, ThePopupOffersFindClearFindAndTheQueryForm) {
   EXPECT_EQ(LastList(), Companies{"Bright"});
   ASSERT_FALSE(runtime_.MenusShown().empty());
   const std::string& menu = runtime_.MenusShown().back();
-  for (const char* item : {"|&Find...|~Clear f&ind|&Query...", "Saved Que&ries|", "|Empty|C&lear"}) {
+  for (const char* item :
+       {"|&Find\x85|~Clear f&ind|&Query\x85", "Saved Que&ries|", "|Empty|C&lear"}) {
     EXPECT_NE(menu.find(item), std::string::npos) << item << " in " << menu;
   }
 }

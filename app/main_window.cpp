@@ -9,6 +9,7 @@
 #include "app/list_sort.h"
 #include "app/procedure_window.h"
 #include "app/report_procedure.h"
+#include "app/transfer_actions.h"
 #include "app/update_form.h"
 #include "app/window_definitions.h"
 #include "framework/browse/browse_manager.h"
@@ -120,6 +121,7 @@ class MainWindow : public ProcedureWindow {
         list_queue_(ListQueueLayout()),
         view_(ListView()),
         actions_(runtime, browse_, shown_rows_, {.user_id = 3, .password = 4, .url = 6}),
+        transfer_(runtime, browse_, [this] { PrintReport(); }),
         sort_(runtime, browse_, SortColumns()),
         find_(runtime, browse_, FindColumns()) {}
 
@@ -132,7 +134,8 @@ class MainWindow : public ProcedureWindow {
     (void)browse_.Init(kMainList, list_queue_, kViewPositionField, view_, DataRelations, *this);
     actions_.Prepare();
     find_.Prepare();
-    actions_.SetRestorer([](const std::vector<std::uint8_t>& record) {
+    actions_.SetRestorer([this](const std::vector<std::uint8_t>& record) {
+      transfer_.BeforeWrite();
       DataDeclaration().record = record;
       return DataFile.Insert() == kLevelBenign;
     });
@@ -156,6 +159,7 @@ class MainWindow : public ProcedureWindow {
     toolbar_.RegisterTarget(browse_target_, kMainList);
     RegisterAlerts();
     actions_.Install(Window());
+    transfer_.Install(Window());
     sort_.Install(Window());
     find_.Install(Window());
     return kLevelBenign;
@@ -170,7 +174,8 @@ class MainWindow : public ProcedureWindow {
 
   Level OnEvent() override {
     const Event& event = CurrentEvent();
-    if (actions_.TakeEvent(event) || sort_.TakeEvent(event) || find_.TakeEvent(event)) {
+    if (actions_.TakeEvent(event) || transfer_.TakeEvent(event) || sort_.TakeEvent(event) ||
+        find_.TakeEvent(event)) {
       return kLevelBenign;
     }
     return ProcedureWindow::OnEvent();
@@ -199,17 +204,21 @@ class MainWindow : public ProcedureWindow {
   Level OnAccepted() override {
     const Level level = WindowManager::OnAccepted();
     // "&Insert" (12) is left to the browse list, which asks CallProcedure on this thread.
-    if (CurrentEvent().control == kMainPrint) {
-      SyncBrowses();
-      (void)PrintDatKeyCompany();
-      RefreshAll(false);
-    }
+    if (CurrentEvent().control == kMainPrint) PrintReport();
     return level;
+  }
+
+  void PrintReport() {
+    SyncBrowses();
+    (void)PrintDatKeyCompany();
+    RefreshAll(false);
   }
 
   std::uint8_t CallProcedure(std::uint16_t, std::uint8_t request) override {
     // The browse list has read the record to delete into the buffer: kept for Undo delete.
     std::vector<std::uint8_t> before = DataDeclaration().record;
+    // Before the form can write; the copy leaves the record buffer alone.
+    transfer_.BeforeWrite();
     CallRequest = request;
     (void)UpdateData();
     if (request == kRequestDelete && CallResponse == kResponseCompleted) {
@@ -227,6 +236,7 @@ class MainWindow : public ProcedureWindow {
   ToolbarManager toolbar_;
   BrowseToolbarTarget browse_target_;
   ListActions actions_;
+  TransferActions transfer_;
   ListSort sort_;
   ListFind find_;
 };

@@ -1,6 +1,7 @@
 #include "app/preferences.h"
 
 #include <charconv>
+#include <filesystem>
 #include <string>
 
 #include "app/globals.h"
@@ -35,6 +36,15 @@ int ClipboardClearSeconds() {
 
 bool LeaveOutPasswordsWhenPrinting() {
   return ReadNumber("Print", "LeaveOutPasswords", 0) == 1;
+}
+
+std::string TransferFolder() { return AppSettings.ReadValue("Transfer", "Folder"); }
+
+void SaveTransferFolder(const std::string& file_path) {
+  const std::string folder = std::filesystem::path(file_path).parent_path().string();
+  // A folder the settings file cannot hold on one line is not remembered.
+  if (folder.empty() || folder.find_first_of("\r\n") != std::string::npos) return;
+  (void)AppSettings.WriteValue("Transfer", "Folder", folder);
 }
 
 }  // namespace ordilan

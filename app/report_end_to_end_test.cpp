@@ -15,29 +15,9 @@
 namespace ordilan {
 namespace {
 
-std::string PdfText(const std::string& path) {
-  std::string text;
-  const std::string command = "pdftotext -layout '" + path + "' - 2>/dev/null";
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-    pclose(pipe);
-  }
-  return text;
-}
+using testing::PdfText;
 
-// Records added with the fwf tool from CSV rows (company, rates).
-void Seed(const std::string& directory,
-          const std::vector<std::pair<std::string, std::string>>& rows) {
-  const std::string csv = directory + "/seed.csv";
-  std::ofstream out(csv);
-  out << "COMPANY,RATES,USERID,PASSWORD,REFURL,RECEIVEDCHECK\n";
-  for (const auto& [company, rates] : rows) out << company << "," << rates << ",u,p,http://x,no\n";
-  out.close();
-  const std::string command =
-      std::string(FWF_TOOL) + " import '" + directory + "/data.FWF' '" + csv + "' >/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-}
+using testing::SeedWithFwfTool;
 
 std::size_t Find(const std::string& text, const std::string& what, std::size_t from = 0) {
   return text.find(what, from);
@@ -69,7 +49,7 @@ class ReportEndToEnd : public ::testing::Test {
 };
 
 TEST_F(ReportEndToEnd, AFewRecordsPrintInCompanyOrderIgnoringCase) {
-  Seed(dir_.path(), {{"delta", "4"}, {"Bravo", "2"}, {"alpha", "1"}, {"Charlie", "3"}});
+  SeedWithFwfTool(dir_.path(), {{"delta", "4"}, {"Bravo", "2"}, {"alpha", "1"}, {"Charlie", "3"}});
   const auto result = Print("press 15\ntimers 50\npress 7\n");
   ASSERT_EQ(result.exit_code, 0) << result.err << result.out;
   EXPECT_NE(result.out.find("window: Progress...\nclosed: Progress..."), std::string::npos)
@@ -103,7 +83,7 @@ TEST_F(ReportEndToEnd, AnEmptyFileSaysThereAreNoRecordsAndPrintsNothing) {
 TEST_F(ReportEndToEnd, CancelStopsTheRunAndPrintsNothingMore) {
   std::vector<std::pair<std::string, std::string>> rows;
   for (int i = 0; i < 500; ++i) rows.push_back({"Company " + std::to_string(1000 + i), "r"});
-  Seed(dir_.path(), rows);
+  SeedWithFwfTool(dir_.path(), rows);
   const auto result = Print("press 15\npress 4\npress 7\n");
   ASSERT_EQ(result.exit_code, 0) << result.err << result.out;
   EXPECT_NE(result.out.find("closed: Progress..."), std::string::npos) << result.out;
@@ -113,7 +93,7 @@ TEST_F(ReportEndToEnd, CancelStopsTheRunAndPrintsNothingMore) {
 }
 
 TEST_F(ReportEndToEnd, AFileThatCannotBeWrittenIsToldNotPassedOver) {
-  Seed(dir_.path(), {{"Acme", "1"}});
+  SeedWithFwfTool(dir_.path(), {{"Acme", "1"}});
   const auto result = testing::RunScriptIn(dir_.path(), "press 15\ntimers 50\nanswer OK\npress 7\n",
                                            {"--print-to", "missing/report.pdf"});
   ASSERT_EQ(result.exit_code, 0) << result.err << result.out;

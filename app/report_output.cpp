@@ -8,7 +8,19 @@ ReportOutput& Output() {
   return output;
 }
 
+// Export PDF's file for the runs under way; empty when none.
+std::string& PdfOverride() {
+  static std::string path;
+  return path;
+}
+
 }  // namespace
+
+ReportToPdf::ReportToPdf(std::string pdf_path) : previous_(std::move(PdfOverride())) {
+  PdfOverride() = std::move(pdf_path);
+}
+
+ReportToPdf::~ReportToPdf() { PdfOverride() = std::move(previous_); }
 
 void SetReportOutput(ReportOutput output) { Output() = std::move(output); }
 
@@ -19,6 +31,7 @@ ReportDevice OpenReportDevice() {
     none.problem = "This program was built without printing.";
     return none;
   }
+  if (!PdfOverride().empty()) return output.open_device(PdfOverride(), false);
   return output.open_device(output.pdf_path, output.interactive);
 }
 

@@ -30,4 +30,17 @@ void SetReportOutput(ReportOutput output);
 // The device for one report run, as the output chosen at start-up gives it.
 ReportDevice OpenReportDevice();
 
+// While one lives, report runs go to the PDF file `pdf_path` whatever start-up chose, and never
+// ask (Export PDF).
+class ReportToPdf {
+ public:
+  explicit ReportToPdf(std::string pdf_path);
+  ~ReportToPdf();
+  ReportToPdf(const ReportToPdf&) = delete;
+  ReportToPdf& operator=(const ReportToPdf&) = delete;
+
+ private:
+  std::string previous_;
+};
+
 }  // namespace ordilan

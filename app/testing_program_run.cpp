@@ -4,7 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 #include "runtime/testing_temp_dir.h"
 
@@ -69,6 +73,29 @@ ProgramResult RunScriptIn(const std::string& directory, const std::string& scrip
   ProgramResult result = RunProgramIn(directory, arguments);
   unlink((directory + "/" + name).c_str());
   return result;
+}
+
+std::string PdfText(const std::string& path) {
+  std::string text;
+  const std::string command = "pdftotext -layout '" + path + "' - 2>/dev/null";
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    pclose(pipe);
+  }
+  return text;
+}
+
+void SeedWithFwfTool(const std::string& directory,
+                     const std::vector<std::pair<std::string, std::string>>& rows) {
+  const std::string csv = directory + "/seed.csv";
+  std::ofstream out(csv);
+  out << "COMPANY,RATES,USERID,PASSWORD,REFURL,RECEIVEDCHECK\n";
+  for (const auto& [company, rates] : rows) out << company << "," << rates << ",u,p,http://x,no\n";
+  out.close();
+  const std::string command =
+      std::string(FWF_TOOL) + " import '" + directory + "/data.FWF' '" + csv + "' >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
 }  // namespace ordilan::testing

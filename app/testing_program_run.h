@@ -41,4 +41,12 @@ ProgramResult RunScriptIn(const std::string& directory, const std::string& scrip
                           const std::vector<std::string>& extra = {},
                           const std::string& name = "script.txt");
 
+// The text pdftotext reads from the PDF at `path` (its layout kept); empty when it reads none.
+std::string PdfText(const std::string& path);
+
+// Adds records to `directory`/data.FWF with the fwf tool (FWF_TOOL), one per (company, rates)
+// pair; the other fields get fixed values.
+void SeedWithFwfTool(const std::string& directory,
+                     const std::vector<std::pair<std::string, std::string>>& rows);
+
 }  // namespace ordilan::testing

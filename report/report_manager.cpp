@@ -76,13 +76,14 @@ Level ReportManager::StartReport() {
     PostClose();
     return kLevelFatal;
   }
-  if (PREVIEW != nullptr) REPORT->SetPreviewPages(&preview_pages_, PREVIEWQUEUE.get(), &page_files_);
+  if (PREVIEW != nullptr)
+    REPORT->SetPreviewPages(&preview_pages_, PREVIEWQUEUE.get(), &page_files_);
   return kLevelBenign;
 }
 
 Level ReportManager::NoRecords() {
   OPENFAILED = 1;
-  return ERRORS != nullptr ? ERRORS->Throw(kNoRecordsMessage) : kLevelNotify;
+  return ERRORS != nullptr ? ERRORS->Throw(kMessageNoRecords) : kLevelNotify;
 }
 
 Level ReportManager::Next() {
@@ -133,7 +134,8 @@ Level ReportManager::OnTimer() {
       }
     }
     const std::int32_t elapsed = ClockElapsed(t0, Now());
-    if (elapsed * 5 < TIMESLICE * 4) RECORDSPERCYCLE = std::min(RECORDSPERCYCLE * 2, kMaxRecordsPerCycle);
+    if (elapsed * 5 < TIMESLICE * 4)
+      RECORDSPERCYCLE = std::min(RECORDSPERCYCLE * 2, kMaxRecordsPerCycle);
     if (elapsed * 2 >= TIMESLICE) {
       if (elapsed * 2 > TIMESLICE * 3 && RECORDSPERCYCLE > 1) {
         RECORDSPERCYCLE = static_cast<std::int32_t>(

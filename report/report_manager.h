@@ -40,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/data/message_ids.h"
 #include "framework/window/window_manager.h"
 #include "report/placeable_metafile.h"
 #include "report/print_preview.h"
@@ -50,7 +51,6 @@ namespace ordilan {
 
 class ReportManager : public WindowManager {
  public:
-  static constexpr std::uint16_t kNoRecordsMessage = 22;
   static constexpr std::uint16_t kDefaultTimeSlice = 100;
   // RECORDSPERCYCLE stops doubling here, far beyond what one slice can print.
   static constexpr std::int32_t kMaxRecordsPerCycle = 1 << 30;

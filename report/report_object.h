@@ -31,16 +31,10 @@
 #include "report/band_recorder.h"
 #include "report/page_device.h"
 #include "report/placeable_metafile.h"
+#include "runtime/error_codes.h"
 #include "ui/definitions.h"
 
 namespace ordilan {
-
-inline constexpr int kErrorEventToReportControl = 522;
-inline constexpr int kErrorRecordTooLarge = 523;
-inline constexpr int kErrorPrinterDevice = 524;
-inline constexpr int kErrorReportAlreadyOpen = 525;
-inline constexpr int kErrorPrintNotReport = 538;
-inline constexpr int kErrorEndPageNotReport = 539;
 
 // The page size a definition declares (paper code, user-defined size, landscape); Letter when
 // it leaves the paper to the printer and `printer_default` is empty.
@@ -111,7 +105,7 @@ class ReportObject {
   int pages_produced_ = 0;
   std::optional<Page> page_;  // the page being built
   int details_on_page_ = 0;
-  int row_top_ = 0;    // the current row (for bands printed alongside)
+  int row_top_ = 0;  // the current row (for bands printed alongside)
   int row_right_ = 0;
   int row_height_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "runtime/error_codes.h"
 #include "runtime/error_state.h"
 
 namespace ordilan {
@@ -122,8 +123,8 @@ void PUSHSCOPE(bool see_outer_names) { CurrentBindScopes().Push(see_outer_names)
 
 int POPSCOPE() {
   if (CurrentBindScopes().Pop()) return 0;
-  PostError(802);
-  return 802;
+  PostError(kErrorScopeMismatch);
+  return kErrorScopeMismatch;
 }
 
 }  // namespace ordilan

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include "runtime/error_codes.h"
 #include "runtime/error_messages.h"
 
 namespace ordilan {
@@ -25,7 +26,7 @@ void SetPosted(int code, std::string_view text, const void* file, std::string_vi
                int saved_errno) {
   ErrorState& state = CurrentErrorState();
   state.os_error = saved_errno == 0 ? 0 : MapOsError(saved_errno);
-  if (code == 0) code = 300 + state.os_error;
+  if (code == kErrorNone) code = HostErrorCode(state.os_error);
   state.code = code;
   state.text = text.empty() ? ErrorMessage(code) : ShownText(text);
   while (!state.text.empty() && state.text.back() == ' ') state.text.pop_back();
@@ -46,31 +47,31 @@ std::string ErrorMessage(int code) {
 int MapOsError(int errno_value) {
   switch (errno_value) {
     case ENOENT:
-      return 2;
+      return kHostFileNotFound;
     case ENOTDIR:
-      return 3;
+      return kHostPathNotFound;
     case EMFILE:
     case ENFILE:
-      return 4;
+      return kHostTooManyOpenFiles;
     case EACCES:
     case EPERM:
-      return 5;
+      return kHostAccessDenied;
     case ENOMEM:
-      return 8;
+      return kHostInsufficientMemory;
     case EROFS:
-      return 19;
+      return kHostWriteProtect;
     case EIO:
-      return 31;
+      return kHostGeneralFailure;
     case ENOSPC:
-      return 39;
+      return kHostDiskFull;
     case EEXIST:
-      return 80;
+      return kHostFileExists;
     case EINVAL:
-      return 87;
+      return kHostInvalidParameter;
     case EAGAIN:
-      return 33;  // a byte-range lock held by another open
+      return kHostLockViolation;  // a byte-range lock held by another open
     default:
-      return 31;
+      return kHostGeneralFailure;
   }
 }
 

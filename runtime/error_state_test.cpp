@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "runtime/error_codes.h"
 #include "runtime/error_messages.h"
 
 namespace ordilan {
@@ -111,6 +112,83 @@ TEST(ErrorMessagesTest, TableRangesAreComplete) {
   for (const int code : {314, 340, 389, 411, 500, 516, 519, 545, 600, 606, 799, 803}) {
     EXPECT_TRUE(ErrorMessageTable(code).empty()) << code;
   }
+}
+
+// Each name stands for the number whose text says the same thing; a name moved to a wrong number
+// shows here.
+TEST(ErrorCodesTest, NamesMatchTheirTexts) {
+  struct Case {
+    int code;
+    const char* text;
+  } const cases[] = {
+      {kErrorFileNotFound, "File Not Found"},
+      {kErrorPathNotFound, "Path Not Found"},
+      {kErrorTooManyOpenFiles, "Too Many Open Files"},
+      {kErrorAccessDenied, "Access Denied"},
+      {kErrorMemoryCorrupted, "Memory Corrupted"},
+      {kErrorInsufficientMemory, "Insufficient Memory"},
+      {kErrorEntryNotFound, "Entry Not Found"},
+      {kErrorFileAlreadyLocked, "File Is Already Locked"},
+      {kErrorRecordNotAvailable, "Record Not Available"},
+      {kErrorRecordNotFound, "Record Not Found"},
+      {kErrorInvalidDataFile, "Invalid Data File"},
+      {kErrorFileNotOpen, "File Not Open"},
+      {kErrorInvalidKeyFile, "Invalid Key File"},
+      {kErrorDuplicateKey, "Creates Duplicate Key"},
+      {kErrorRecordAlreadyHeld, "Record Is Already Held"},
+      {kErrorInvalidFilename, "Invalid Filename"},
+      {kErrorKeyMustBeRebuilt, "Key File Must Be Rebuilt"},
+      {kErrorInvalidRecordDeclaration, "Invalid Record Declaration"},
+      {kErrorUnableToLogTransaction, "Unable To Log Transaction"},
+      {kErrorFileAlreadyOpen, "File Already Open"},
+      {kErrorInvalidFileFormat, "Invalid Velmora File"},
+      {kErrorNoCreateAttribute, "No Create Attribute"},
+      {kErrorFileMustBeShared, "File Must Be Shared"},
+      {kErrorLogoutAlreadyActive, "LOGOUT Already Active"},
+      {kErrorInvalidMemoFile, "Invalid Memo File"},
+      {kErrorExclusiveAccessRequired, "Exclusive Access Required"},
+      {kErrorSharingViolation, "Sharing Violation"},
+      {kErrorUnableToRollback, "Unable To ROLLBACK Transaction"},
+      {kErrorMemoFileMissing, "Memo File Missing"},
+      {kErrorInvalidFieldType, "Invalid Field Type Descriptor"},
+      {kErrorInvalidIndexString, "Invalid Index String"},
+      {kErrorUnableToAccessIndex, "Unable To Access Index"},
+      {kErrorInvalidParameterCount, "Invalid Number Of Parameters "},
+      {kErrorUnsupportedDataType, "Unsupported Data Type In File"},
+      {kErrorUnsupportedFunction, "Unsupported File Driver Function"},
+      {kErrorUnknownErrorPosted, "Unknown Error Posted"},
+      {kErrorInvalidKeyLength, "Invalid Key Length"},
+      {kErrorRecordChangedByOther, "Record Changed By Another Station"},
+      {kErrorFileSystem, "File System Error"},
+      {kErrorLogoutNotActive, "LOGOUT Not Active"},
+      {kErrorBuildInProgress, "BUILD In Progress"},
+      {kErrorBuildCancelled, "BUILD Cancelled"},
+      {kErrorServerNotFound, "Server Not Found"},
+      {kErrorRemoteObjectNotFound, "Remote Object Not Found"},
+      {kErrorNoReturnValue, "No return value from function"},
+      {kErrorInternal, "Internal error 01"},
+      {kErrorEventToReportControl, "Event posted to a report control"},
+      {kErrorRecordTooLarge, "Metafile record too large in report"},
+      {kErrorPrinterDevice, "Unexpected error opening printer device"},
+      {kErrorReportAlreadyOpen, "Report is already open"},
+      {kErrorPrintNotReport, "PRINT must only be called for reports"},
+      {kErrorEndPageNotReport, "ENDPAGE must only be called for reports"},
+      {kErrorInvalidExpression, "Invalid expression for EVALUATE"},
+      {kErrorNoBind, "No BIND on variable"},
+      {kErrorScopeMismatch, "Mismatched PUSHSCOPE/POPSCOPE"},
+      {HostErrorCode(kHostFileNotFound), "File Not Found"},
+      {HostErrorCode(kHostPathNotFound), "Path Not Found"},
+      {HostErrorCode(kHostTooManyOpenFiles), "Too Many Open Files"},
+      {HostErrorCode(kHostAccessDenied), "Access Denied"},
+      {HostErrorCode(kHostInsufficientMemory), "Insufficient Memory"},
+      {HostErrorCode(kHostWriteProtect), "Write Protect"},
+      {HostErrorCode(kHostGeneralFailure), "General Failure"},
+      {HostErrorCode(kHostLockViolation), "Lock Violation"},
+      {HostErrorCode(kHostDiskFull), "Handle Disk Full"},
+      {HostErrorCode(kHostFileExists), "File Already Exists"},
+      {HostErrorCode(kHostInvalidParameter), "Invalid Parameter"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ErrorMessage(c.code), c.text) << c.code;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "runtime/error_codes.h"
 #include "runtime/error_state.h"
 #include "runtime/expression_functions.h"
 #include "runtime/expression_tokenizer.h"
@@ -341,7 +342,7 @@ std::int32_t BinaryNode::EvalLong() const {
       return RealToLong(EvalReal());
     default:
       // The parser never builds such a node; one made by hand is an internal error.
-      PostError(406);
+      PostError(kErrorNoReturnValue);
       return 0;
   }
 }

@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "runtime/bind_table.h"
+#include "runtime/error_codes.h"
 #include "runtime/expression_node.h"
 
 namespace ordilan {
@@ -31,14 +32,10 @@ namespace ordilan {
 inline constexpr int kMaxExpressionNesting = 100;
 inline constexpr int kMaxExpressionDepth = 1000;
 
-inline constexpr int kErrorInvalidExpression = 800;  // "Invalid expression for EVALUATE"
-inline constexpr int kErrorNoBind = 801;             // "No BIND on variable"
-inline constexpr int kErrorScopeMismatch = 802;      // "Mismatched PUSHSCOPE/POPSCOPE"
-
 struct ParseResult {
   ExprNodePtr root;          // null on failure
   int error = 0;             // 0, kErrorInvalidExpression or kErrorNoBind
-  std::string unbound_name;  // the name that has no BIND (error 801), as written
+  std::string unbound_name;  // the name that has no BIND (kErrorNoBind), as written
   std::size_t position = 0;  // offset of the token where parsing failed
 };
 

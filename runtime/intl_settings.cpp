@@ -8,6 +8,7 @@
 
 #include "runtime/atomic_file.h"
 #include "runtime/env_file.h"
+#include "runtime/error_codes.h"
 #include "runtime/error_state.h"
 #include "runtime/host_locale.h"
 #include "runtime/profile.h"
@@ -199,7 +200,7 @@ IntlSettings ReadIntlSettings(const IntlSources& sources) {
   if (error != 0) {
     // A file that is not there is the common case; other failures keep their host error.
     errno = error;
-    PostError(error == ENOENT || error == ENOTDIR ? 2 : 0);
+    PostError(error == ENOENT || error == ENOTDIR ? kErrorFileNotFound : kErrorNone);
     return settings;
   }
   ApplyEnvironmentText(text, settings);

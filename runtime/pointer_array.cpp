@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "runtime/error_codes.h"
 #include "runtime/error_state.h"
 
 namespace ordilan {
@@ -30,7 +31,7 @@ constexpr std::size_t kShrinkThresholds[PointerArray::kClassCount] = {
 static_assert(kCapacities[PointerArray::kClassCount - 1] == PointerArray::kMaxElements);
 
 [[noreturn]] void OutOfMemory() {
-  PostRuntimeError(501, "Out of memory in VELARRAY!");
+  PostRuntimeError(kErrorInternal, "Out of memory in VELARRAY!");
   std::fputs("Out of memory in VELARRAY!\n", stderr);
   std::abort();
 }

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/error_codes.h"
 #include "runtime/error_state.h"
 #include "runtime/strings.h"
 
 namespace ordilan {
 namespace {
-
-constexpr int kEntryNotFound = 30;
 
 // Storage a field occupies: fixed by its kind, or as declared (decimals from their digits).
 std::size_t FieldStorageSize(const FieldDesc& field) {
@@ -59,7 +58,7 @@ Queue::Row_ Queue::CopyOfBuffer() const {
 }
 
 bool Queue::NotFound() {
-  PostError(kEntryNotFound);
+  PostError(kErrorEntryNotFound);
   return false;
 }
 

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "runtime/dates.h"
+#include "runtime/error_codes.h"
 #include "runtime/error_state.h"
 #include "runtime/reals.h"
 #include "runtime/string_stack.h"
@@ -358,7 +359,7 @@ class PStringRef final : public Leaf<PStringRef, StringFamilyRef> {
 };
 
 std::unique_ptr<ValueRef> Unsupported() {
-  PostRuntimeError(501, "String Stack Error");
+  PostRuntimeError(kErrorInternal, "String Stack Error");
   return nullptr;
 }
 

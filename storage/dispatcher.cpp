@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "runtime/error_codes.h"
 #include "runtime/error_state.h"
 #include "storage/driver_trace.h"
 
@@ -43,7 +44,7 @@ std::int32_t Dispatch(OpCode op, FileDesc& file, DriverArgs args) {
   const DriverRegistration* registration = RegistrationOf(file);
   FileDriver* driver = registration == nullptr ? nullptr : registration->entry;
   if (driver == nullptr) {
-    PostFileError(80, file);
+    PostFileError(kErrorUnsupportedFunction, file);
     PostDriverError(0, "No file driver named '" + file.driver_name + "'");
     file.statements.last_call_failed = true;
     return 0;
@@ -75,7 +76,7 @@ ViewDriver* CurrentViewEngine() { return view_engine.load(); }
 std::int32_t DispatchView(OpCode op, ViewDesc& view, DriverArgs args) {
   ClearError();
   if (view.primary == nullptr) {
-    PostError(47);
+    PostError(kErrorInvalidRecordDeclaration);
     return 0;
   }
   if (view.entry == nullptr) {
@@ -83,7 +84,7 @@ std::int32_t DispatchView(OpCode op, ViewDesc& view, DriverArgs args) {
     if (ErrorCode() != 0) return 0;
     view.entry = own != nullptr ? own : CurrentViewEngine();
     if (view.entry == nullptr) {
-      PostFileError(80, *view.primary);
+      PostFileError(kErrorUnsupportedFunction, *view.primary);
       return 0;
     }
   }

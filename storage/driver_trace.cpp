@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "runtime/dates.h"
+#include "runtime/error_codes.h"
 #include "runtime/intl_settings.h"
 #include "runtime/profile.h"
 
@@ -186,11 +187,12 @@ std::string FormatCallLine(OpCode op, const FileDesc& file, const KeyDesc* key, 
   if (key != nullptr) head += "," + key->label + "[" + std::to_string(key->number) + "]";
   head += " " + std::to_string(thread) + ") ";
   std::string line = Padded(std::move(head), 18);
-  if (error.code == 90) {
+  if (error.code == kErrorFileSystem) {
     std::string message = error.driver_text;
-    if (message.empty() && error.os_error != 0) message = ErrorMessage(300 + error.os_error);
+    if (message.empty() && error.os_error != 0)
+      message = ErrorMessage(HostErrorCode(error.os_error));
     line += "File Error: " + message + " ";
-  } else if (error.code != 0) {
+  } else if (error.code != kErrorNone) {
     line += "Error: " + error.text + " ";
   }
   const std::int64_t elapsed = elapsed_hundredths < 0 ? 0 : elapsed_hundredths;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "runtime/error_codes.h"
 #include "runtime/error_state.h"
 #include "storage/dispatcher.h"
 
@@ -21,7 +22,7 @@ template <typename... Args>
 std::int32_t OnKey(OpCode op, KeyDesc& key, Args... args) {
   if (key.file == nullptr) {  // a KEY that was never added to a FILE
     ClearError();
-    PostError(47);
+    PostError(kErrorInvalidRecordDeclaration);
     return 0;
   }
   const std::array<DriverArg, sizeof...(Args) + 1> list{Arg::Key(key), args...};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "runtime/error_codes.h"
 #include "storage/dispatcher.h"
 
 namespace ordilan::testing {
@@ -91,14 +92,14 @@ std::int32_t MemoryDriver::Serve(OpCode op, FileDesc& file, DriverArgs args) {
   MemoryTable* table = TableOf(file);
   if (op == OpCode::kOpen || op == OpCode::kShare) {
     if (table == nullptr) {
-      PostFileError(2, file);
+      PostFileError(kErrorFileNotFound, file);
     } else {
       table->open = true;
     }
     return 0;
   }
   if (table == nullptr || !table->open) {
-    PostFileError(37, file);
+    PostFileError(kErrorFileNotOpen, file);
     return 0;
   }
   auto& rows = table->rows;
@@ -106,7 +107,7 @@ std::int32_t MemoryDriver::Serve(OpCode op, FileDesc& file, DriverArgs args) {
   auto fetch = [&](std::ptrdiff_t index) {
     if (index < 0 || index >= count) {
       table->current = index < 0 ? -1 : count;
-      PostFileError(33, file);
+      PostFileError(kErrorRecordNotAvailable, file);
       return;
     }
     table->current = index;
@@ -125,7 +126,7 @@ std::int32_t MemoryDriver::Serve(OpCode op, FileDesc& file, DriverArgs args) {
     case OpCode::kPut:
     case OpCode::kDelete:
       if (!on_row) {
-        PostFileError(33, file);
+        PostFileError(kErrorRecordNotAvailable, file);
       } else if (op == OpCode::kPut) {
         rows[table->current].bytes = file.record;
       } else {
@@ -137,7 +138,7 @@ std::int32_t MemoryDriver::Serve(OpCode op, FileDesc& file, DriverArgs args) {
       auto row = std::find_if(rows.begin(), rows.end(),
                               [wanted](const MemoryTable::Row& r) { return r.number == wanted; });
       if (row == rows.end()) {
-        PostFileError(35, file);
+        PostFileError(kErrorRecordNotFound, file);
       } else {
         fetch(row - rows.begin());
       }

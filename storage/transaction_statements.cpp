@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "runtime/error_codes.h"
 #include "runtime/error_state.h"
 #include "storage/dispatcher.h"
 #include "storage/statements.h"
@@ -43,12 +44,12 @@ void Logout(std::int32_t seconds, std::span<FileDesc* const> files) {
   ClearError();
   Transaction& transaction = TheTransaction();
   std::lock_guard lock(transaction.mutex);
-  if (transaction.active) return PostError(56);
-  if (files.empty()) return PostError(78);
+  if (transaction.active) return PostError(kErrorLogoutAlreadyActive);
+  if (files.empty()) return PostError(kErrorInvalidParameterCount);
 
   std::vector<FileDesc*> started;
   for (FileDesc* file : files) {
-    if (file == nullptr) return PostError(78);
+    if (file == nullptr) return PostError(kErrorInvalidParameterCount);
     FileDriver* driver = DriverOf(*file);
     bool seen = false;
     for (FileDesc* other : started) seen = seen || DriverOf(*other) == driver;
@@ -77,7 +78,7 @@ void Commit() {
   ClearError();
   Transaction& transaction = TheTransaction();
   std::lock_guard lock(transaction.mutex);
-  if (!transaction.active) return PostError(91);
+  if (!transaction.active) return PostError(kErrorLogoutNotActive);
   if (SendToParticipants(OpCode::kCommit, transaction.participants, true)) {
     transaction.active = false;
     transaction.participants.clear();
@@ -88,7 +89,7 @@ void Rollback() {
   ClearError();
   Transaction& transaction = TheTransaction();
   std::lock_guard lock(transaction.mutex);
-  if (!transaction.active) return PostError(91);
+  if (!transaction.active) return PostError(kErrorLogoutNotActive);
   (void)SendToParticipants(OpCode::kRollback, transaction.participants, false);
   transaction.active = false;
   transaction.participants.clear();

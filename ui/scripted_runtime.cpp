@@ -1,5 +1,6 @@
 #include "ui/scripted_runtime.h"
 
+#include <filesystem>
 #include <iostream>
 #include <set>
 
@@ -105,6 +106,9 @@ void ScriptedRuntime::QueueMenuChoice(int item_number) {
 }
 void ScriptedRuntime::QueueMenuChoice(std::string item_text) {
   menu_answers_.push_back({-1, std::move(item_text)});
+}
+void ScriptedRuntime::QueueFileChoice(std::string path) {
+  file_answers_.push_back(std::move(path));
 }
 
 // ---- Windows --------------------------------------------------------------------------------
@@ -686,6 +690,28 @@ int ScriptedRuntime::ShowMessageBox(const MessageBoxRequest& request) {
   }
   boxes_.push_back(shown);
   return shown.answer;
+}
+
+std::string ScriptedRuntime::ChooseFile(const FileDialogRequest& request) {
+  file_dialogs_.push_back(request);
+  if (stopped_) return {};
+  if (file_answers_.empty()) {
+    Fail("file dialog \"" + request.title + "\" has no file queued");
+    return {};
+  }
+  std::string path = std::move(file_answers_.front());
+  file_answers_.pop_front();
+  if (path.empty()) return path;
+  const bool open = request.purpose == FileDialogRequest::Purpose::kOpen;
+  if (open && !std::filesystem::is_regular_file(path)) {
+    Fail("file dialog \"" + request.title + "\": no file " + path + " to open");
+    return {};
+  }
+  if (!open && !request.default_suffix.empty() &&
+      !std::filesystem::path(path).has_extension()) {
+    path += "." + request.default_suffix;
+  }
+  return path;
 }
 
 int ScriptedRuntime::PopupMenu(WindowId, std::string_view menu_text) {

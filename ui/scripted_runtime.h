@@ -21,8 +21,9 @@
 //                               kEventHeadingPressed (a list without headings fails);
 //   QueueCloseWindow()          the window's close button: kEventCloseWindow;
 //   QueueTimerTicks(n), QueueTimersUntilClosed(limit)  time passing for a window with a timer.
-// Answers form two more queues: QueueAnswer(kButtonYes) for the next message box,
-// QueueMenuChoice(2) or QueueMenuChoice("&Change") for the next popup menu.
+// Answers form three more queues: QueueAnswer(kButtonYes) for the next message box,
+// QueueMenuChoice(2) or QueueMenuChoice("&Change") for the next popup menu,
+// QueueFileChoice("/tmp/out.csv") for the next file dialog.
 //
 // Nothing hangs. When a window waits for an event and none is posted and no action is queued,
 // when a message box or menu has no answer, or when an action does not fit the window (a control
@@ -99,12 +100,15 @@ class ScriptedRuntime : public WindowRuntime {
   void QueueAnswer(int button_flag);
   void QueueMenuChoice(int item_number);  // 0: dismiss
   void QueueMenuChoice(std::string item_text);
+  // The path the next file dialog returns; empty: the user cancels it.
+  void QueueFileChoice(std::string path);
 
   // ---- What was shown --------------------------------------------------------------------------
   const std::vector<ShownMessageBox>& MessageBoxesShown() const { return boxes_; }
   const std::vector<std::string>& TitlesShown() const { return titles_; }
   const std::vector<ShownListRows>& ListRowsShown() const { return lists_shown_; }
   const std::vector<std::string>& MenusShown() const { return menus_; }
+  const std::vector<FileDialogRequest>& FileDialogsShown() const { return file_dialogs_; }
   const std::vector<DeliveredEvent>& EventsDelivered() const { return delivered_; }
   int Beeps() const { return beeps_; }
   CursorKind CurrentCursor() const { return cursor_; }
@@ -116,7 +120,9 @@ class ScriptedRuntime : public WindowRuntime {
   void SetListVisibleRows(WindowId window, int list, int rows);
   // Actions and answers not used yet.
   std::size_t PendingActions() const { return actions_.size(); }
-  std::size_t PendingAnswers() const { return answers_.size() + menu_answers_.size(); }
+  std::size_t PendingAnswers() const {
+    return answers_.size() + menu_answers_.size() + file_answers_.size();
+  }
 
   // ---- Failures ------------------------------------------------------------------------------
   using FailureHandler = std::function<void(const std::string&)>;
@@ -201,6 +207,9 @@ class ScriptedRuntime : public WindowRuntime {
   CursorKind SetCursor(CursorKind cursor) override;
   int ShowMessageBox(const MessageBoxRequest& request) override;
   int PopupMenu(WindowId window, std::string_view menu_text) override;
+  // Answers from QueueFileChoice as the real dialog would: an open dialog returns only a file
+  // that exists, a save dialog adds the default suffix to a name without an extension.
+  std::string ChooseFile(const FileDialogRequest& request) override;
   void Halt(int exit_code, std::string_view message) override;
   // The clipboard is the runtime's own; OpenUrl records the URL and answers true.
   std::string ClipboardText() const override { return clipboard_; }
@@ -289,6 +298,8 @@ class ScriptedRuntime : public WindowRuntime {
   std::deque<Action> actions_;
   std::deque<int> answers_;
   std::deque<MenuAnswer> menu_answers_;
+  std::deque<std::string> file_answers_;
+  std::vector<FileDialogRequest> file_dialogs_;
   std::vector<ShownMessageBox> boxes_;
   std::vector<std::string> titles_;
   std::vector<ShownListRows> lists_shown_;

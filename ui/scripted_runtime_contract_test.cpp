@@ -31,6 +31,7 @@ class ScriptedRuntimeUnderTest : public RuntimeUnderTest {
     runtime_.QueueHeadingClick(list, column);
   }
   void CloseFromFrame(WindowId) override { runtime_.QueueCloseWindow(); }
+  void AnswerNextFileDialog(const std::string& path) override { runtime_.QueueFileChoice(path); }
 
   std::vector<Event> Drain(WindowId window) override {
     runtime_.QueueEvent(kContractMarkerEvent);

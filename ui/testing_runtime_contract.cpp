@@ -4,6 +4,7 @@
 #include "ui/testing_runtime_contract.h"
 
 #include "runtime/queue.h"
+#include "runtime/testing_temp_dir.h"
 #include "runtime/value_ref.h"
 #include "ui/text_table_rows.h"
 
@@ -352,6 +353,38 @@ TEST_P(WindowRuntimeContract, TheFramesCloseButtonClosesTheWindowByDefault) {
   EXPECT_EQ(w.Drain(), (std::vector<Event>{{kEventCloseWindow, 0}}));
   EXPECT_EQ(w.rt().Accept(w.id()).code, kEventNone);
   EXPECT_FALSE(w.rt().IsOpen(w.id()));
+}
+
+TEST_P(WindowRuntimeContract, FileDialogsReturnTheChosenPathOrNothing) {
+  ContractWindow w(GetParam());
+  testing::TempDir dir;
+  testing::WriteWholeFile(dir.File("in.csv"), "x\n");
+  using Purpose = FileDialogRequest::Purpose;
+  struct Case {
+    Purpose purpose;
+    const char* suffix;
+    std::string answer;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {Purpose::kOpen, "", dir.File("in.csv"), dir.File("in.csv")},
+      {Purpose::kSave, "csv", dir.File("out"), dir.File("out.csv")},
+      {Purpose::kSave, "csv", dir.File("out.txt"), dir.File("out.txt")},
+      {Purpose::kSave, "pdf", "", ""},  // cancelled
+      {Purpose::kOpen, "", "", ""},
+  };
+  for (const Case& each : cases) {
+    w.driver().AnswerNextFileDialog(each.answer);
+    FileDialogRequest request;
+    request.purpose = each.purpose;
+    request.title = "Choose";
+    request.start_path = dir.path();
+    request.default_suffix = each.suffix;
+    EXPECT_EQ(w.rt().ChooseFile(request), each.expected) << each.answer;
+  }
+  // The window goes on as before.
+  w.driver().Press(w.id(), kOk);
+  EXPECT_EQ(w.Drain().back(), (Event{kEventAccepted, kOk}));
 }
 
 }  // namespace

@@ -35,6 +35,9 @@ class RuntimeUnderTest {
   virtual void ClickHeading(WindowId window, int list, int column) = 0;
   // The close button of the window's frame.
   virtual void CloseFromFrame(WindowId window) = 0;
+  // How the user answers the next file dialog: picks `path` (typed into the dialog's name field)
+  // or, when it is empty, cancels.
+  virtual void AnswerNextFileDialog(const std::string& path) = 0;
 
   // Every event Accept returns until what the user did so far has been delivered.
   virtual std::vector<Event> Drain(WindowId window) = 0;

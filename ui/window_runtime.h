@@ -60,6 +60,7 @@
 #include "ui/control_types.h"
 #include "ui/definitions.h"
 #include "ui/event_codes.h"
+#include "ui/file_dialog.h"
 #include "ui/key_codes.h"
 #include "ui/message_box.h"
 
@@ -303,6 +304,9 @@ class WindowRuntime {
   // Shows the box (owned by the top window, if any) and returns the flag of the button pressed;
   // closing the box answers Cancel when it has one, else its default button.
   virtual int ShowMessageBox(const MessageBoxRequest& request) = 0;
+  // Shows the common file dialog (file_dialog.h), owned by the top window; the chosen path, or
+  // empty when the user cancelled.
+  virtual std::string ChooseFile(const FileDialogRequest& request) = 0;
   // Shows the menu (menu_text.h) at the mouse; the chosen item's number, 0 when dismissed or
   // when the text does not parse.
   virtual int PopupMenu(WindowId window, std::string_view menu_text) = 0;

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "framework/data/file_manager.h"
+#include "framework/data/message_ids.h"
 #include "framework/data/relation_manager.h"
+#include "runtime/error_codes.h"
 #include "runtime/error_state.h"
 #include "runtime/strings.h"
 #include "storage/statements.h"
@@ -28,9 +30,6 @@ class BusyCursor {
   WindowRuntime& runtime_;
   CursorKind previous_;
 };
-
-constexpr int kRecordNotFound = 35;
-constexpr std::uint16_t kRetrievalError = 1;
 
 bool IsDownwards(int event) {
   return event == kEventScrollDown || event == kEventPageDown || event == kEventScrollBottom;
@@ -168,7 +167,7 @@ bool BrowseManager::RepositionAtRow(int& row, bool from_last) {
       row = from_last ? candidate : candidate - static_cast<int>(gone.size());
       return true;
     }
-    if (error != kRecordNotFound) break;
+    if (error != kErrorRecordNotFound) break;
     gone.push_back(candidate);
   }
   ThrowReadError();
@@ -178,7 +177,7 @@ bool BrowseManager::RepositionAtRow(int& row, bool from_last) {
 void BrowseManager::ThrowReadError() {
   FileManager& file = PrimaryFile();
   file.ERRORS->SetFileName(file.FileName());
-  file.Throw(kRetrievalError);
+  file.Throw(kMessageRecordRetrievalError);
 }
 
 void BrowseManager::FillRow() {

@@ -5,6 +5,7 @@
 
 #include "framework/browse/query_by_example.h"
 #include "framework/data/error_manager.h"
+#include "framework/data/message_ids.h"
 #include "framework/window/ini_manager.h"
 #include "framework/window/popup_manager.h"
 #include "runtime/strings.h"
@@ -16,7 +17,6 @@ constexpr int kColumnLimit = 99;
 constexpr std::string_view kRecentItemPrefix = "tsMRU";
 constexpr std::string_view kSeparatorItemName = "tsQBESeparator";
 constexpr std::string_view kBeingWritten = "-";
-constexpr std::uint16_t kUnsupportedQbeColumn = 41;
 constexpr std::string_view kDamagedCaption = "Saved Query";
 
 std::string CountKey(std::string_view name) { return "Q." + std::string(name); }
@@ -200,7 +200,7 @@ bool QueryByExample::RestoreQuery(std::string_view name) {
     if (match == restored.end()) {
       if (errors_ != nullptr) {
         errors_->SetFieldName(saved);
-        (void)errors_->Throw(kUnsupportedQbeColumn);
+        (void)errors_->Throw(kMessageUnsupportedQbeColumn);
       }
       continue;
     }

@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "framework/data/file_manager.h"
+#include "framework/data/message_ids.h"
 #include "framework/data/relation_manager.h"
+#include "runtime/error_codes.h"
 #include "runtime/error_state.h"
 #include "runtime/strings.h"
 #include "runtime/type_codes.h"
@@ -14,11 +16,6 @@
 
 namespace ordilan {
 namespace {
-
-constexpr int kEndOfFile = 33;
-constexpr std::uint16_t kRetrievalError = 1;
-constexpr std::uint16_t kViewOpenError = 40;
-constexpr int kBadExpression = 800;
 
 bool IsText(TypeCode type) {
   return type == TypeCode::kString || type == TypeCode::kCString || type == TypeCode::kPString ||
@@ -164,7 +161,7 @@ FileManager& ViewManager::PrimaryFile() const { return *PRIMARY->ME; }
 void ViewManager::ThrowViewError() {
   FileManager& file = PrimaryFile();
   file.ERRORS->SetFileName(file.FileName());
-  file.Throw(kViewOpenError);
+  file.Throw(kMessageViewOpenError);
 }
 
 bool ViewManager::BuildFilterText(std::string& text) const {
@@ -211,7 +208,7 @@ void ViewManager::InstallFilter() {
     // Too long to install whole: refused rather than cut, so no partial filter selects rows the
     // user did not ask for.
     SetProperty(*VIEW, view::kPropFilter, "");
-    PostRuntimeError(kBadExpression, "Filter text too long");
+    PostRuntimeError(kErrorInvalidExpression, "Filter text too long");
     ThrowViewError();
     return;
   }
@@ -308,11 +305,11 @@ Level ViewManager::Read(bool forward) {
   for (;;) {
     forward ? ordilan::Next(*VIEW) : ordilan::Previous(*VIEW);
     const int error = ErrorCode();
-    if (error == kEndOfFile) return kLevelNotify;
+    if (error == kErrorRecordNotAvailable) return kLevelNotify;
     if (error != 0) {
       FileManager& file = PrimaryFile();
       file.ERRORS->SetFileName(file.FileName());
-      file.Throw(kRetrievalError);
+      file.Throw(kMessageRecordRetrievalError);
       return kLevelFatal;
     }
     const int verdict = CheckRecord();

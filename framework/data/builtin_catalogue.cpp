@@ -1,222 +1,140 @@
-// The built-in message catalogue in its storage format: a 16-bit little-endian entry count, then
-// per entry the id (16-bit little-endian), the level byte, the title and the message, each a length
-// byte followed by its characters. The order of the entries matters for lookups.
+// The built-in message catalogue: one row per entry, in the order the catalogue is stored (the
+// order decides which of two entries with one id a lookup finds first). BuiltinCatalogue encodes
+// the rows into the storage format ErrorManager::AddEntries reads: a 16-bit little-endian entry
+// count, then per entry the id (16-bit little-endian), the level byte, and the title and the
+// message, each a length byte followed by its characters.
 #include "framework/data/builtin_catalogue.h"
+
+#include <string>
 
 namespace ordilan {
 namespace {
 
-// Each entry: id low, id high, level, title length, title, message length, message.
-constexpr char kCatalogue[] =
-    "\x28\x00"  // entry count
-    "\x1b\x00\x05"
-    "\x0b"
-    "Invalid Key"
-    "\x2f"
-    "%File key file is invalid. Key must be rebuilt."
-    "\x1a\x00\x03"
-    "\x11"
-    "Key was not built"
-    "\x2c"
-    "Error: (%ErrorText) repairing key for %File."
-    "\x0a\x00\x03"
-    "\x13"
-    "File Creation Error"
-    "\x23"
-    "Error: (%ErrorText) creating %File."
-    "\x18\x00\x05"
-    "\x15"
-    "Procedure not defined"
-    "\x2c"
-    "The Procedure %Message has not been defined."
-    "\x11\x00\x05"
-    "\x0b"
-    "Range Error"
-    "\x30"
-    "The value of %Field must be lower than %Message."
-    "\x12\x00\x05"
-    "\x0b"
-    "Range Error"
-    "\x31"
-    "The value of %Field must be higher than %Message."
-    "\x10\x00\x05"
-    "\x0b"
-    "Range Error"
-    "\x2d"
-    "The value of %Field must be between %Message."
-    "\x0e\x00\x05"
-    "\x14"
-    "Field contents error"
-    "\x37"
-    "The value of %Field must be found in the %Message file."
-    "\x1f\x00\x05"
-    "\x22"
-    "Referential Integrity Update Error"
-    "\x88"
-    "This record is referenced from the file %File. Linking field(s) have been restricted from "
-    "change and have been reset to original values."
-    "\x1e\x00\x05"
-    "\x22"
-    "Referential Integrity Delete Error"
-    "\x6a"
-    "This record is referenced from the file %File. This record cannot be deleted while these "
-    "references exist."
-    "\x04\x00\x05"
-    "\x13"
-    "Record Insert Error"
-    "\x4c"
-    "An error was experienced during the creation of a record. Error: %ErrorText."
-    "\x06\x00\x05"
-    "\x16"
-    "Record Was Not Updated"
-    "\x2b"
-    "This record was changed by another station."
-    "\x07\x00\x05"
-    "\x16"
-    "Record Was Not Updated"
-    "\x87"
-    "This record was changed by another station. Those changes will now be displayed. Use the "
-    "Ditto Button or Ctrl+' to recall your changes."
-    "\x22\x00\x01"
-    "\x13"
-    "Record Update Error"
-    "\x50"
-    "An error was experienced changing this record. Do you want to try to save again?"
-    "\x21\x00\x01"
-    "\x13"
-    "Record Delete Error"
-    "\x55"
-    "An error was experienced deleting this record. Do you want to try to delete it again?"
-    "\x14\x00\x05"
-    "\x0f"
-    "Invalid Request"
-    "\x2b"
-    "This form cannot be used to insert a record"
-    "\x26\x00\x05"
-    "\x0f"
-    "Invalid Request"
-    "\x2b"
-    "This form cannot be used to update a record"
-    "\x0c\x00\x05"
-    "\x0f"
-    "Invalid Request"
-    "\x2b"
-    "This form cannot be used to delete a record"
-    "\x08\x00\x01"
-    "\x15"
-    "Changes will be lost!"
-    "\x20"
-    "Are you sure you want to cancel?"
-    "\x0d\x00\x05"
-    "\x13"
-    "Duplicate Key Error"
-    "\x42"
-    "Adding this record creates a duplicate entry for the key: %Message"
-    "\x20\x00\x01"
-    "\x14"
-    "Auto Increment Error"
-    "\x58"
-    "Attempts to automatically number this record have failed.  Error: %ErrorText. Try Again?"
-    "\x13\x00\x05"
-    "\x0f"
-    "File Load Error"
-    "\x2a"
-    "%File File Load Error.  Error: %ErrorText."
-    "\x24\x00\x01"
-    "\x17"
-    "Beginning of File Error"
-    "\x5f"
-    "The beginning of the file was encountered. Do you want to start again from the end of the "
-    "file?"
-    "\x25\x00\x01"
-    "\x11"
-    "End of File Error"
-    "\x53"
-    "The end of the file was encountered. Do you want to start again from the beginning?"
-    "\x17\x00\x03"
-    "\x11"
-    "File Access Error"
-    "\x35"
-    "File (%File) could not be opened.  Error: %ErrorText."
-    "\x19\x00\x05"
-    "\x16"
-    "Record was not updated"
-    "\x4c"
-    "An error (%ErrorText) was experienced when making changes to the %File file."
-    "\x0b\x00\x05"
-    "\x16"
-    "Record was not deleted"
-    "\x51"
-    "An error (%ErrorText) was experienced when deleting a record from the %File file."
-    "\x09\x00\x01"
-    "\x0e"
-    "Confirm Delete"
-    "\x37"
-    "Are you sure you want to delete the highlighted record?"
-    "\x23\x00\x01"
-    "\x0b"
-    "Save Record"
-    "\x2f"
-    "Do you want to save the changes to this record?"
-    "\x15\x00\x05"
-    "\x15"
-    "Transaction cancelled"
-    "\x41"
-    "Error: (%ErrorText) attempting to frame the transaction on %File."
-    "\x01\x00\x05"
-    "\x16"
-    "Record Retrieval Error"
-    "\x65"
-    "Error: (%ErrorText) attempting to access a record from the %File file.  Returning to previous "
-    "window."
-    "\x28\x00\x05"
-    "\x0f"
-    "View Open Error"
-    "\x59"
-    "Error: (%ErrorText) attempting to open the current VIEW. Filter and Range Limits ignored."
-    "\x03\x00\x01"
-    "\x0c"
-    "Record Added"
-    "\x4a"
-    "This record has been added to the file. Do you want to add another record?"
-    "\x1c\x00\x05"
-    "\x0f"
-    "Record not read"
-    "\x4d"
-    "A record held by another station was encountered reading from the %File file."
-    "\x05\x00\x05"
-    "\x0f"
-    "Add New Record?"
-    "\x35"
-    "Record match not found, do you wish to add a new one?"
-    "\x0f\x00\x05"
-    "\x0b"
-    "Value Error"
-    "\x33"
-    "The value of %Field must be in the list : %Message."
-    "\x16\x00\x05"
-    "\x0a"
-    "No Records"
-    "\x2a"
-    "There are no records available to process."
-    "\x02\x00\x05"
-    "\x0d"
-    "Access Denied"
-    "\x38"
-    "Could not get write access to %File so trying read-only."
-    "\x27\x00\x02"
-    "\x10"
-    "File Usage Error"
-    "\x30"
-    "Attempt to use file (%File) before it was opened"
-    "\x29\x00\x05"
-    "\x16"
-    "Unsupported QBE Column"
-    "\x51"
-    "The saved QBE column, %Field is not supported. It will be dropped from the query.";
+constexpr BuiltinMessage kBuiltinMessages[] = {
+    {kMessageInvalidKey, kLevelNotify, "Invalid Key",
+     "%File key file is invalid. Key must be rebuilt."},
+    {kMessageKeyNotBuilt, kLevelFatal, "Key was not built",
+     "Error: (%ErrorText) repairing key for %File."},
+    {kMessageFileCreationError, kLevelFatal, "File Creation Error",
+     "Error: (%ErrorText) creating %File."},
+    {kMessageProcedureNotDefined, kLevelNotify, "Procedure not defined",
+     "The Procedure %Message has not been defined."},
+    {kMessageMustBeLower, kLevelNotify, "Range Error",
+     "The value of %Field must be lower than %Message."},
+    {kMessageMustBeHigher, kLevelNotify, "Range Error",
+     "The value of %Field must be higher than %Message."},
+    {kMessageMustBeBetween, kLevelNotify, "Range Error",
+     "The value of %Field must be between %Message."},
+    {kMessageMustBeInFile, kLevelNotify, "Field contents error",
+     "The value of %Field must be found in the %Message file."},
+    {kMessageIntegrityUpdateError, kLevelNotify, "Referential Integrity Update Error",
+     "This record is referenced from the file %File. Linking field(s) have been restricted from "
+     "change and have been reset to original values."},
+    {kMessageIntegrityDeleteError, kLevelNotify, "Referential Integrity Delete Error",
+     "This record is referenced from the file %File. This record cannot be deleted while these "
+     "references exist."},
+    {kMessageRecordInsertError, kLevelNotify, "Record Insert Error",
+     "An error was experienced during the creation of a record. Error: %ErrorText."},
+    {kMessageChangedByOther, kLevelNotify, "Record Was Not Updated",
+     "This record was changed by another station."},
+    {kMessageChangedByOtherShown, kLevelNotify, "Record Was Not Updated",
+     "This record was changed by another station. Those changes will now be displayed. Use the "
+     "Ditto Button or Ctrl+' to recall your changes."},
+    {kMessageRecordUpdateError, kLevelUser, "Record Update Error",
+     "An error was experienced changing this record. Do you want to try to save again?"},
+    {kMessageRecordDeleteError, kLevelUser, "Record Delete Error",
+     "An error was experienced deleting this record. Do you want to try to delete it again?"},
+    {kMessageCannotInsertHere, kLevelNotify, "Invalid Request",
+     "This form cannot be used to insert a record"},
+    {kMessageCannotUpdateHere, kLevelNotify, "Invalid Request",
+     "This form cannot be used to update a record"},
+    {kMessageCannotDeleteHere, kLevelNotify, "Invalid Request",
+     "This form cannot be used to delete a record"},
+    {kMessageChangesWillBeLost, kLevelUser, "Changes will be lost!",
+     "Are you sure you want to cancel?"},
+    {kMessageDuplicateKeyError, kLevelNotify, "Duplicate Key Error",
+     "Adding this record creates a duplicate entry for the key: %Message"},
+    {kMessageAutoIncrementError, kLevelUser, "Auto Increment Error",
+     "Attempts to automatically number this record have failed.  Error: %ErrorText. Try Again?"},
+    {kMessageFileLoadError, kLevelNotify, "File Load Error",
+     "%File File Load Error.  Error: %ErrorText."},
+    {kMessageBeginningOfFile, kLevelUser, "Beginning of File Error",
+     "The beginning of the file was encountered. Do you want to start again from the end of the "
+     "file?"},
+    {kMessageEndOfFile, kLevelUser, "End of File Error",
+     "The end of the file was encountered. Do you want to start again from the beginning?"},
+    {kMessageFileAccessError, kLevelFatal, "File Access Error",
+     "File (%File) could not be opened.  Error: %ErrorText."},
+    {kMessageRecordNotUpdated, kLevelNotify, "Record was not updated",
+     "An error (%ErrorText) was experienced when making changes to the %File file."},
+    {kMessageRecordNotDeleted, kLevelNotify, "Record was not deleted",
+     "An error (%ErrorText) was experienced when deleting a record from the %File file."},
+    {kMessageConfirmDelete, kLevelUser, "Confirm Delete",
+     "Are you sure you want to delete the highlighted record?"},
+    {kMessageSaveRecord, kLevelUser, "Save Record",
+     "Do you want to save the changes to this record?"},
+    {kMessageTransactionCancelled, kLevelNotify, "Transaction cancelled",
+     "Error: (%ErrorText) attempting to frame the transaction on %File."},
+    {kMessageRecordRetrievalError, kLevelNotify, "Record Retrieval Error",
+     "Error: (%ErrorText) attempting to access a record from the %File file.  Returning to "
+     "previous window."},
+    {kMessageViewOpenError, kLevelNotify, "View Open Error",
+     "Error: (%ErrorText) attempting to open the current VIEW. Filter and Range Limits ignored."},
+    {kMessageRecordAdded, kLevelUser, "Record Added",
+     "This record has been added to the file. Do you want to add another record?"},
+    {kMessageRecordNotRead, kLevelNotify, "Record not read",
+     "A record held by another station was encountered reading from the %File file."},
+    {kMessageAddNewRecord, kLevelNotify, "Add New Record?",
+     "Record match not found, do you wish to add a new one?"},
+    {kMessageMustBeInList, kLevelNotify, "Value Error",
+     "The value of %Field must be in the list : %Message."},
+    {kMessageNoRecords, kLevelNotify, "No Records", "There are no records available to process."},
+    {kMessageAccessDenied, kLevelNotify, "Access Denied",
+     "Could not get write access to %File so trying read-only."},
+    {kMessageFileUsageError, kLevelProgram, "File Usage Error",
+     "Attempt to use file (%File) before it was opened"},
+    {kMessageUnsupportedQbeColumn, kLevelNotify, "Unsupported QBE Column",
+     "The saved QBE column, %Field is not supported. It will be dropped from the query."},
+};
+
+// Every text must fit its length byte; the stored format has no room for more.
+constexpr bool EveryTextFitsItsLengthByte() {
+  for (const BuiltinMessage& message : kBuiltinMessages) {
+    if (message.title.size() > 255 || message.text.size() > 255) return false;
+  }
+  return true;
+}
+static_assert(EveryTextFitsItsLengthByte());
+
+void AppendLittleEndian16(std::string& out, std::uint16_t value) {
+  out += static_cast<char>(value & 0xFF);
+  out += static_cast<char>(value >> 8);
+}
+
+void AppendCounted(std::string& out, std::string_view text) {
+  out += static_cast<char>(text.size());
+  out += text;
+}
+
+std::string EncodedCatalogue() {
+  std::string out;
+  AppendLittleEndian16(out, static_cast<std::uint16_t>(std::size(kBuiltinMessages)));
+  for (const BuiltinMessage& message : kBuiltinMessages) {
+    AppendLittleEndian16(out, message.id);
+    out += static_cast<char>(message.level);
+    AppendCounted(out, message.title);
+    AppendCounted(out, message.text);
+  }
+  return out;
+}
 
 }  // namespace
 
-std::string_view BuiltinCatalogue() { return std::string_view(kCatalogue, sizeof(kCatalogue) - 1); }
+std::span<const BuiltinMessage> BuiltinMessages() { return kBuiltinMessages; }
+
+std::string_view BuiltinCatalogue() {
+  static const std::string catalogue = EncodedCatalogue();
+  return catalogue;
+}
 
 }  // namespace ordilan

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <thread>
 
@@ -73,6 +74,99 @@ TEST_F(ErrorManagerTest, BuiltinCatalogueLoadsInStoredOrder) {
     }
   }
   EXPECT_TRUE(found);
+}
+
+// Every built-in entry, listed by id as users see it: id, level, title and text exactly, double
+// spaces included, and the order the entries are stored in.
+TEST_F(ErrorManagerTest, BuiltinCatalogueHoldsEveryTextExactly) {
+  struct Expected {
+    std::uint16_t id;
+    Level level;
+    std::string_view title;
+    std::string_view text;
+  } const expected[] = {
+      {1, kLevelNotify, "Record Retrieval Error",
+       "Error: (%ErrorText) attempting to access a record from the %File file.  Returning to "
+       "previous window."},
+      {2, kLevelNotify, "Access Denied",
+       "Could not get write access to %File so trying read-only."},
+      {3, kLevelUser, "Record Added",
+       "This record has been added to the file. Do you want to add another record?"},
+      {4, kLevelNotify, "Record Insert Error",
+       "An error was experienced during the creation of a record. Error: %ErrorText."},
+      {5, kLevelNotify, "Add New Record?", "Record match not found, do you wish to add a new one?"},
+      {6, kLevelNotify, "Record Was Not Updated", "This record was changed by another station."},
+      {7, kLevelNotify, "Record Was Not Updated",
+       "This record was changed by another station. Those changes will now be displayed. Use the "
+       "Ditto Button or Ctrl+' to recall your changes."},
+      {8, kLevelUser, "Changes will be lost!", "Are you sure you want to cancel?"},
+      {9, kLevelUser, "Confirm Delete", "Are you sure you want to delete the highlighted record?"},
+      {10, kLevelFatal, "File Creation Error", "Error: (%ErrorText) creating %File."},
+      {11, kLevelNotify, "Record was not deleted",
+       "An error (%ErrorText) was experienced when deleting a record from the %File file."},
+      {12, kLevelNotify, "Invalid Request", "This form cannot be used to delete a record"},
+      {13, kLevelNotify, "Duplicate Key Error",
+       "Adding this record creates a duplicate entry for the key: %Message"},
+      {14, kLevelNotify, "Field contents error",
+       "The value of %Field must be found in the %Message file."},
+      {15, kLevelNotify, "Value Error", "The value of %Field must be in the list : %Message."},
+      {16, kLevelNotify, "Range Error", "The value of %Field must be between %Message."},
+      {17, kLevelNotify, "Range Error", "The value of %Field must be lower than %Message."},
+      {18, kLevelNotify, "Range Error", "The value of %Field must be higher than %Message."},
+      {19, kLevelNotify, "File Load Error", "%File File Load Error.  Error: %ErrorText."},
+      {20, kLevelNotify, "Invalid Request", "This form cannot be used to insert a record"},
+      {21, kLevelNotify, "Transaction cancelled",
+       "Error: (%ErrorText) attempting to frame the transaction on %File."},
+      {22, kLevelNotify, "No Records", "There are no records available to process."},
+      {23, kLevelFatal, "File Access Error",
+       "File (%File) could not be opened.  Error: %ErrorText."},
+      {24, kLevelNotify, "Procedure not defined", "The Procedure %Message has not been defined."},
+      {25, kLevelNotify, "Record was not updated",
+       "An error (%ErrorText) was experienced when making changes to the %File file."},
+      {26, kLevelFatal, "Key was not built", "Error: (%ErrorText) repairing key for %File."},
+      {27, kLevelNotify, "Invalid Key", "%File key file is invalid. Key must be rebuilt."},
+      {28, kLevelNotify, "Record not read",
+       "A record held by another station was encountered reading from the %File file."},
+      {30, kLevelNotify, "Referential Integrity Delete Error",
+       "This record is referenced from the file %File. This record cannot be deleted while these "
+       "references exist."},
+      {31, kLevelNotify, "Referential Integrity Update Error",
+       "This record is referenced from the file %File. Linking field(s) have been restricted from "
+       "change and have been reset to original values."},
+      {32, kLevelUser, "Auto Increment Error",
+       "Attempts to automatically number this record have failed.  Error: %ErrorText. Try Again?"},
+      {33, kLevelUser, "Record Delete Error",
+       "An error was experienced deleting this record. Do you want to try to delete it again?"},
+      {34, kLevelUser, "Record Update Error",
+       "An error was experienced changing this record. Do you want to try to save again?"},
+      {35, kLevelUser, "Save Record", "Do you want to save the changes to this record?"},
+      {36, kLevelUser, "Beginning of File Error",
+       "The beginning of the file was encountered. Do you want to start again from the end of the "
+       "file?"},
+      {37, kLevelUser, "End of File Error",
+       "The end of the file was encountered. Do you want to start again from the beginning?"},
+      {38, kLevelNotify, "Invalid Request", "This form cannot be used to update a record"},
+      {39, kLevelProgram, "File Usage Error", "Attempt to use file (%File) before it was opened"},
+      {40, kLevelNotify, "View Open Error",
+       "Error: (%ErrorText) attempting to open the current VIEW. Filter and Range Limits ignored."},
+      {41, kLevelNotify, "Unsupported QBE Column",
+       "The saved QBE column, %Field is not supported. It will be dropped from the query."},
+  };
+  const std::uint16_t stored_order[] = {27, 26, 10, 24, 17, 18, 16, 14, 31, 30, 4,  6,  7,  34,
+                                        33, 20, 38, 12, 8,  13, 32, 19, 36, 37, 23, 25, 11, 9,
+                                        35, 21, 1,  40, 3,  28, 5,  15, 22, 2,  39, 41};
+  ASSERT_EQ(errors_.ERRORS->size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(stored_order); ++i) {
+    EXPECT_EQ((*errors_.ERRORS)[i].ID, stored_order[i]) << i;
+  }
+  for (const Expected& e : expected) {
+    const auto entry = std::find_if(errors_.ERRORS->begin(), errors_.ERRORS->end(),
+                                    [&e](const ErrorEntry& entry) { return entry.ID == e.id; });
+    ASSERT_NE(entry, errors_.ERRORS->end()) << e.id;
+    EXPECT_EQ(entry->FATALITY, e.level) << e.id;
+    EXPECT_EQ(entry->TITLE, e.title) << e.id;
+    EXPECT_EQ(entry->MESSAGE, e.text) << e.id;
+  }
 }
 
 TEST_F(ErrorManagerTest, TruncatedBlockKeepsCompleteEntries) {

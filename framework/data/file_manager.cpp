@@ -3,22 +3,15 @@
 #include <algorithm>
 #include <map>
 
+#include "framework/data/message_ids.h"
 #include "framework/data/relation_manager.h"
+#include "runtime/error_codes.h"
 #include "runtime/error_state.h"
 #include "runtime/value_ref.h"
 #include "storage/statements.h"
 
 namespace ordilan {
 namespace {
-
-constexpr int kErrFileNotFound = 2;
-constexpr int kErrAccessDenied = 5;
-constexpr int kErrNoRecord = 33;  // end of file, or no such record
-constexpr int kErrDuplicateKey = 40;
-constexpr int kErrRecordHeld = 43;
-constexpr int kErrRebuildKeys = 46;
-constexpr int kErrAlreadyOpen = 52;
-constexpr int kErrChangedByOther = 89;
 
 constexpr int kUseOpen = 1;
 constexpr int kUseClose = 2;
@@ -205,40 +198,40 @@ Level FileManager::PhysicalOpen(bool report) {
   Send(*FILE, "Recover=" + std::to_string(LOCKRECOVER));
   for (int attempt = 0; attempt < 2; ++attempt) {
     ordilan::Open(*FILE, OPENMODE);
-    if (ErrorCode() == kErrAccessDenied) {
+    if (ErrorCode() == kErrorAccessDenied) {
       Send(*FILE, "Recover=" + std::to_string(LOCKRECOVER));
       ordilan::Open(*FILE, OPENMODE);
     }
     const int error = ErrorCode();
-    if (error == 0 || error == kErrAlreadyOpen) {
+    if (error == 0 || error == kErrorFileAlreadyOpen) {
       FileThreadInfo& info = ThreadInfo();
       info.USED = 1;
       info.ATEOF = 0;
       info.AUTOINCDONE = 0;
       return kLevelBenign;
     }
-    if (error == kErrAccessDenied && (OPENMODE & 0x3) != 0) {
+    if (error == kErrorAccessDenied && (OPENMODE & 0x3) != 0) {
       OPENMODE &= 0xF0;  // read only, same sharing
-      Throw(2);
+      Throw(kMessageAccessDenied);
       continue;
     }
-    if (error == kErrFileNotFound && CREATE) {
+    if (error == kErrorFileNotFound && CREATE) {
       Create(*FILE);
       if (ErrorCode() == 0) continue;
-      SetError(10);
+      SetError(kMessageFileCreationError);
       return Fail(report);
     }
-    if (error == kErrRebuildKeys) {
-      SetError(27);
+    if (error == kErrorKeyMustBeRebuilt) {
+      SetError(kMessageInvalidKey);
       if (!report) return kLevelNotify;
       ThrowLast();
       Build(*FILE);
-      if (ErrorCode() != 0) return Throw(26);
+      if (ErrorCode() != 0) return Throw(kMessageKeyNotBuilt);
       continue;
     }
     break;
   }
-  SetError(23);
+  SetError(kMessageFileAccessError);
   return Fail(report);
 }
 
@@ -259,7 +252,7 @@ Level FileManager::ClaimFile(int mode) {
   if (mode != 4) RecordUse(kUseClaim);
   if (info.USED) return kLevelBenign;
   // A file nobody opened cannot be used, whether it opens lazily or not.
-  if (info.OPENED == 0) return Throw(39);
+  if (info.OPENED == 0) return Throw(kMessageFileUsageError);
   const std::int32_t state = PushFileState();
   const Level level = PhysicalOpen(true);
   PopFileState(state, true);
@@ -342,15 +335,15 @@ Level FileManager::DoStep(bool forward, bool report) {
     switch (ErrorCode()) {
       case 0:
         return kLevelBenign;
-      case kErrNoRecord:
+      case kErrorRecordNotAvailable:
         ThreadInfo().ATEOF = 1;
         return kLevelNotify;
-      case kErrRecordHeld:
+      case kErrorRecordAlreadyHeld:
         if (SKIPHELDRECORDS) continue;
-        SetError(28);
+        SetError(kMessageRecordNotRead);
         return Fail(report);
       default:
-        SetError(1);
+        SetError(kMessageRecordRetrievalError);
         return Fail(report, kLevelFatal);
     }
   }
@@ -433,12 +426,12 @@ Level FileManager::NextAutoNumber(const KeyInfo& key, double& value, bool report
   } else {
     ordilan::Next(*FILE);
   }
-  if (ErrorCode() == kErrNoRecord) {
+  if (ErrorCode() == kErrorRecordNotAvailable) {
     value = 1;
     return kLevelBenign;
   }
   if (ErrorCode() != 0) {
-    SetError(1);
+    SetError(kMessageRecordRetrievalError);
     return Fail(report);
   }
   for (int i = 0; i + 1 < k; ++i) {
@@ -473,7 +466,7 @@ Level FileManager::DoAutoNumber(bool report) {
       return kLevelBenign;
     }
     if (++failures < kAutoNumberAttempts) continue;
-    SetError(32);
+    SetError(kMessageAutoIncrementError);
     if (report && ThrowLast() == kLevelBenign) {
       failures = 0;
       continue;
@@ -516,18 +509,18 @@ Level FileManager::DoInsert(bool report) {
     ThreadInfo().AUTOINCDONE = 0;
     return kLevelBenign;
   }
-  if (error == kErrDuplicateKey) {
-    SetError(13);
+  if (error == kErrorDuplicateKey) {
+    SetError(kMessageDuplicateKeyError);
     if (!report) return kLevelNotify;
     for (const KeyInfo& key : *KEYS) {
       if (Duplicate(*key.KEY)) {
-        ThrowWithText(13, key.DESCRIPTION);
+        ThrowWithText(kMessageDuplicateKeyError, key.DESCRIPTION);
         return kLevelNotify;
       }
     }
     return kLevelNotify;
   }
-  SetError(4);
+  SetError(kMessageRecordInsertError);
   return Fail(report);
 }
 
@@ -544,15 +537,15 @@ Level FileManager::Update(int mode) {
   Put(*FILE);
   const int error = ErrorCode();
   if (error == 0) return kLevelBenign;
-  if (error == kErrChangedByOther) {
-    SetError(mode == 2 ? 7 : 6);
+  if (error == kErrorRecordChangedByOther) {
+    SetError(mode == 2 ? kMessageChangedByOtherShown : kMessageChangedByOther);
     if (mode != 0) ThrowLast();
     // Show the other station's version, and watch it so the next change is checked again.
     Watch(*FILE);
     Refetch(position);
     return kLevelNotify;
   }
-  SetError(25);
+  SetError(kMessageRecordNotUpdated);
   return Fail(mode != 0);
 }
 

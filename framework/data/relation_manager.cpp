@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/data/message_ids.h"
 #include "runtime/error_state.h"
 #include "storage/statements.h"
 #include "ui/window_runtime.h"
@@ -148,7 +149,7 @@ void RelationManager::EndTransaction(bool commit) {
 Level RelationManager::UndoAutoNumber() { return ME->UndoAutoNumber(this); }
 
 Level RelationManager::Delete(bool confirm) {
-  if (confirm && ME->Throw(9) != kLevelBenign) return kLevelNotify;
+  if (confirm && ME->Throw(kMessageConfirmDelete) != kLevelBenign) return kLevelNotify;
   for (;;) {
     Level level;
     {
@@ -156,7 +157,7 @@ Level RelationManager::Delete(bool confirm) {
       level = DeleteAttempt();
     }
     if (level == kLevelBenign) return level;
-    if (ME->Throw(33) != kLevelBenign) return level;
+    if (ME->Throw(kMessageRecordDeleteError) != kLevelBenign) return level;
   }
 }
 
@@ -165,7 +166,7 @@ Level RelationManager::DeleteAttempt() {
   Level level = Open();
   if (level != kLevelBenign) return level;
   if (!BeginTransaction()) {
-    ME->Throw(21);
+    ME->Throw(kMessageTransactionCancelled);
     Close();
     return kLevelNotify;
   }
@@ -191,7 +192,7 @@ Level RelationManager::CascadeDeleteChildren() {
 Level RelationManager::DeleteCurrent() {
   ordilan::Delete(*ME->FILE);
   if (ErrorCode() == 0) return kLevelBenign;
-  ME->SetError(11);
+  ME->SetError(kMessageRecordNotDeleted);
   ME->ThrowLast();
   return kLevelNotify;
 }
@@ -329,7 +330,8 @@ Level RelationManager::WriteChild(bool show_errors) {
         child.ME->QuietNext() == kLevelBenign && ChildStillLinked(relation.FIELDS);
     child.ME->PopFileState(state, true);
     if (has_children) {
-      ME->SetError(31);  // names the child file, whose usage check ran last
+      ME->SetError(
+          kMessageIntegrityUpdateError);  // names the child file, whose usage check ran last
       if (show_errors) ME->ThrowLast();
       RestoreLinkingFields();
       return kLevelNotify;
@@ -356,7 +358,7 @@ Level RelationManager::Update(bool from_form) {
   Level level = Open();
   if (level != kLevelBenign) return level;
   if (!BeginTransaction()) {
-    ME->Throw(21);
+    ME->Throw(kMessageTransactionCancelled);
     Close();
     return kLevelNotify;
   }
@@ -364,8 +366,11 @@ Level RelationManager::Update(bool from_form) {
   if (level != kLevelBenign) {
     EndTransaction(false);
     FileThreadInfo& info = ME->ThreadInfo();
-    const bool changed_elsewhere = info.LASTERROR == 6 || info.LASTERROR == 7;
-    if (from_form && info.LASTERROR == 6) info.LASTERROR = 7;
+    const bool changed_elsewhere =
+        info.LASTERROR == kMessageChangedByOther || info.LASTERROR == kMessageChangedByOtherShown;
+    if (from_form && info.LASTERROR == kMessageChangedByOther) {
+      info.LASTERROR = kMessageChangedByOtherShown;
+    }
     if (level == kLevelNotify) ME->ThrowLast();
     level = changed_elsewhere ? kLevelNotify : kLevelUser;
   } else {

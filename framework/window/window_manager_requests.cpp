@@ -4,19 +4,13 @@
 #include <cstring>
 
 #include "framework/data/file_manager.h"
+#include "framework/data/message_ids.h"
 #include "framework/data/relation_manager.h"
 #include "framework/window/window_manager.h"
 #include "ui/event_codes.h"
 
 namespace ordilan {
 namespace {
-
-// Catalogue ids of the window manager's questions.
-constexpr std::uint16_t kRecordAdded = 3;
-constexpr std::uint16_t kChangesWillBeLost = 8;
-constexpr std::uint16_t kRecordDeleteError = 33;
-constexpr std::uint16_t kRecordUpdateError = 34;
-constexpr std::uint16_t kSaveRecord = 35;
 
 constexpr int kYesNoCancel = kButtonYes | kButtonNo | kButtonCancel;
 
@@ -89,7 +83,8 @@ Level WindowManager::InsertDone() {
     case 3:
       return AddAnother();
     case 4:
-      if (ERRORS != nullptr && ERRORS->Throw(kRecordAdded) == kLevelBenign) return AddAnother();
+      if (ERRORS != nullptr && ERRORS->Throw(kMessageRecordAdded) == kLevelBenign)
+        return AddAnother();
       CloseWithResponse(kResponseCompleted);
       return kLevelBenign;
     default:  // 2, and any value without a meaning: the record is stored, the form is done
@@ -136,7 +131,8 @@ Level WindowManager::ChangeDone() {
       return kLevelBenign;
     }
     if (level == kLevelUser && ERRORS != nullptr) {
-      const int answer = ERRORS->ShowMessage(kRecordUpdateError, kYesNoCancel, kButtonCancel);
+      const int answer =
+          ERRORS->ShowMessage(kMessageRecordUpdateError, kYesNoCancel, kButtonCancel);
       if (answer == kButtonYes) continue;
       if (answer == kButtonNo) {
         PostClose();
@@ -158,9 +154,9 @@ Level WindowManager::DeleteDone() {
       CloseWithResponse(kResponseCompleted);
       return kLevelBenign;
     }
-    const int answer = ERRORS != nullptr
-                           ? ERRORS->ShowMessage(kRecordDeleteError, kYesNoCancel, kButtonCancel)
-                           : kButtonCancel;
+    const int answer = ERRORS != nullptr ? ERRORS->ShowMessage(kMessageRecordDeleteError,
+                                                               kYesNoCancel, kButtonCancel)
+                                         : kButtonCancel;
     if (answer == kButtonNo) {
       PostClose();
       return kLevelBenign;
@@ -179,7 +175,7 @@ Level WindowManager::OnCloseEvent() {
     const bool save = (CANCELACTION & 1) != 0;
     const bool ask = (CANCELACTION & 2) != 0;
     if (!save) {
-      if (ERRORS != nullptr && ERRORS->Throw(kChangesWillBeLost) == kLevelCancel) {
+      if (ERRORS != nullptr && ERRORS->Throw(kMessageChangesWillBeLost) == kLevelCancel) {
         if (FIRSTFIELD != 0) Runtime().SelectControl(Window(), FIRSTFIELD);
         return kLevelNotify;
       }
@@ -187,7 +183,7 @@ Level WindowManager::OnCloseEvent() {
       Runtime().Post(Window(), kEventAccepted, OKCONTROL);
       return kLevelNotify;
     } else if (ERRORS != nullptr) {
-      const int answer = ERRORS->ShowMessage(kSaveRecord, kYesNoCancel, kButtonCancel);
+      const int answer = ERRORS->ShowMessage(kMessageSaveRecord, kYesNoCancel, kButtonCancel);
       if (answer == kButtonYes) {
         Runtime().Post(Window(), kEventAccepted, OKCONTROL);
         return kLevelNotify;

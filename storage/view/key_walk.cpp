@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "runtime/char_tables.h"
+#include "runtime/error_codes.h"
 #include "runtime/error_state.h"
 #include "runtime/expression_nodes.h"
 #include "runtime/strings.h"
@@ -13,8 +14,6 @@
 
 namespace ordilan::view {
 namespace {
-
-constexpr int kRecordNotAvailable = 33;
 
 // Upper case without blanks: the form two spellings of one expression share.
 std::string Normalized(std::string_view text) {
@@ -275,7 +274,7 @@ int KeyWalkPlan::WalkGroupsAgainstKey(const Boundary& from, int direction, std::
   } else {
     if (const int error = Seek(from, direction); error != 0) return error;
     const int error = Step(across);
-    if (error == kRecordNotAvailable || (error == 0 && PastBound(direction)))
+    if (error == kErrorRecordNotAvailable || (error == 0 && PastBound(direction)))
       return ClearError(), 0;
     if (error != 0) return error;
     group = ServedValues();
@@ -288,7 +287,7 @@ int KeyWalkPlan::WalkGroupsAgainstKey(const Boundary& from, int direction, std::
     start_pointer = 0;
     while (true) {
       const int error = Step(direction);
-      if (error == kRecordNotAvailable) break;
+      if (error == kErrorRecordNotAvailable) break;
       if (error != 0) return error;
       if (CompareKeys(ServedValues(), group, order, served) != 0) break;
       rows.clear();
@@ -306,17 +305,17 @@ int KeyWalkPlan::WalkGroupsAgainstKey(const Boundary& from, int direction, std::
     // The neighbouring group against the key: step onto the group's edge (or, when it is gone,
     // onto its neighbour's), then across.
     SeekValues(group, served, 0, direction);
-    if (const int error = Step(direction); error != 0 && error != kRecordNotAvailable) {
+    if (const int error = Step(direction); error != 0 && error != kErrorRecordNotAvailable) {
       return error;
     }
     const int error = Step(across);
-    if (error == kRecordNotAvailable || (error == 0 && PastBound(direction))) break;
+    if (error == kErrorRecordNotAvailable || (error == 0 && PastBound(direction))) break;
     if (error != 0) return error;
     std::vector<SortValue> next = ServedValues();
     if (CompareKeys(next, group, order, served) == 0) {
       // Never the same group twice, whatever the file's position did: one more step across.
       const int again = Step(across);
-      if (again == kRecordNotAvailable || (again == 0 && PastBound(direction))) break;
+      if (again == kErrorRecordNotAvailable || (again == 0 && PastBound(direction))) break;
       if (again != 0) return again;
       next = ServedValues();
     }
@@ -396,7 +395,7 @@ int KeyWalkPlan::Walk(const Boundary& from, int direction, std::size_t limit, co
   };
   while (true) {
     key_direction > 0 ? Next(primary) : Previous(primary);
-    if (ErrorCode() == kRecordNotAvailable) break;
+    if (ErrorCode() == kErrorRecordNotAvailable) break;
     if (ErrorCode() != 0) return ErrorCode();
     if (PastBound(direction)) break;
     const std::int32_t pointer = Pointer(primary);

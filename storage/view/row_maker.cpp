@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "runtime/error_codes.h"
 #include "runtime/error_state.h"
 #include "runtime/strings.h"
 #include "runtime/value_ref.h"
@@ -11,9 +12,6 @@
 
 namespace ordilan::view {
 namespace {
-
-constexpr int kRecordNotAvailable = 33;
-constexpr int kRecordNotFound = 35;
 
 void ClearJoinedFiles(const JoinDesc& join) {
   Clear(*join.file);
@@ -67,7 +65,7 @@ int ForEachKeyMatch(const JoinDesc& join, const MatchHandler& on_match) {
   }
   if (linked == key.components.size() && !key.AllowsDuplicates()) {
     Get(file, key);
-    if (ErrorCode() == kRecordNotFound) return 0;
+    if (ErrorCode() == kErrorRecordNotFound) return 0;
     if (ErrorCode() != 0) return ErrorCode();
     return on_match();
   }
@@ -79,7 +77,7 @@ int ForEachKeyMatch(const JoinDesc& join, const MatchHandler& on_match) {
   if (ErrorCode() != 0) return ErrorCode();
   while (true) {
     Next(file);
-    if (ErrorCode() == kRecordNotAvailable) return 0;
+    if (ErrorCode() == kErrorRecordNotAvailable) return 0;
     if (ErrorCode() != 0) return ErrorCode();
     for (std::size_t i = 0; i < linked; ++i) {
       auto found = file.FieldValue(std::abs(key.components[i]));
@@ -102,7 +100,7 @@ int ForEachFieldMatch(const JoinDesc& join, const MatchHandler& on_match) {
   if (ErrorCode() != 0) return ErrorCode();
   while (true) {
     Next(file);
-    if (ErrorCode() == kRecordNotAvailable) return 0;
+    if (ErrorCode() == kErrorRecordNotAvailable) return 0;
     if (ErrorCode() != 0) return ErrorCode();
     bool equal = true;
     for (std::size_t i = 0; i < join.field_pairs.size() && equal; ++i) {

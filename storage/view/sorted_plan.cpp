@@ -5,14 +5,12 @@
 #include <limits>
 #include <queue>
 
+#include "runtime/error_codes.h"
 #include "runtime/error_state.h"
 #include "storage/statements.h"
 
 namespace ordilan::view {
 namespace {
-
-constexpr int kRecordNotAvailable = 33;
-constexpr int kRecordNotFound = 35;
 
 std::atomic<std::size_t>& Budget() {
   static std::atomic<std::size_t> budget{std::size_t{64} << 20};
@@ -42,13 +40,13 @@ int ForEachRecord(FileDesc& file, const std::function<int(std::int32_t)>& visit)
         if (const int error = visit(last); error != 0) return error;
         continue;
       }
-      if (ErrorCode() != kRecordNotFound) return ErrorCode();
+      if (ErrorCode() != kErrorRecordNotFound) return ErrorCode();
       probing = false;
       Set(file, last + 1);
       if (ErrorCode() != 0) return ErrorCode();
     }
     Next(file);
-    if (ErrorCode() == kRecordNotAvailable) break;
+    if (ErrorCode() == kErrorRecordNotAvailable) break;
     if (ErrorCode() != 0) return ErrorCode();
     const std::int32_t pointer = Pointer(file);
     if (ErrorCode() != 0) return ErrorCode();

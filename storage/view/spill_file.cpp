@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "runtime/error_codes.h"
 #include "runtime/error_state.h"
 #include "storage/view/packed_rows.h"
 
@@ -12,7 +13,6 @@ namespace ordilan::view {
 namespace {
 
 constexpr std::size_t kWriteChunk = 1 << 20;
-constexpr int kFileSystemError = 90;
 constexpr std::uint32_t kMaxRowBytes = 64u << 20;  // far beyond any row; guards a bad length
 
 }  // namespace
@@ -36,13 +36,13 @@ std::uint64_t SpillFile::Append(const Row& row) {
 
 int SpillFile::Flush() {
   if (error_ != 0) return error_;
-  if (file_ == nullptr) return error_ = kFileSystemError;
+  if (file_ == nullptr) return error_ = kErrorFileSystem;
   std::size_t done = 0;
   while (done < pending_.size()) {
     const ssize_t wrote = ::pwrite(fileno(file_), pending_.data() + done, pending_.size() - done,
                                    static_cast<off_t>(written_ + done));
     if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return error_ = wrote < 0 ? MapOsError(errno) : kFileSystemError;
+    if (wrote <= 0) return error_ = wrote < 0 ? MapOsError(errno) : kErrorFileSystem;
     done += static_cast<std::size_t>(wrote);
   }
   written_ += pending_.size();
@@ -64,12 +64,12 @@ int SpillFile::ReadAt(std::uint64_t offset, Row& row, std::uint64_t* next) const
     return true;
   };
   char head[4];
-  if (offset + 4 > written_ || !read_exactly(head, 4, offset)) return kFileSystemError;
+  if (offset + 4 > written_ || !read_exactly(head, 4, offset)) return kErrorFileSystem;
   const std::uint32_t length = PackedLength(std::string_view(head, 4));
-  if (length < 12 || length > kMaxRowBytes || offset + length > written_) return kFileSystemError;
+  if (length < 12 || length > kMaxRowBytes || offset + length > written_) return kErrorFileSystem;
   std::string bytes(length, '\0');
-  if (!read_exactly(bytes.data(), length, offset)) return kFileSystemError;
-  if (!UnpackRow(bytes, row)) return kFileSystemError;
+  if (!read_exactly(bytes.data(), length, offset)) return kErrorFileSystem;
+  if (!UnpackRow(bytes, row)) return kErrorFileSystem;
   if (next != nullptr) *next = offset + length;
   return 0;
 }

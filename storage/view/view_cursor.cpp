@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "runtime/error_codes.h"
 #include "runtime/error_state.h"
 #include "storage/statements.h"
 #include "storage/view/key_walk.h"
@@ -13,10 +14,6 @@
 namespace ordilan::view {
 namespace {
 
-constexpr int kFileNotOpen = 37;
-constexpr int kRecordNotAvailable = 33;
-constexpr int kRecordNotFound = 35;
-constexpr int kBadArguments = 78;
 // A fetch skips rows whose records vanished since they were cached; more than this many in a row
 // means something else is wrong.
 constexpr int kMaxVanishedRows = 1000;
@@ -26,8 +23,8 @@ constexpr std::int64_t kSkipReadSize = 4096;
 void PostViewError(int code, ViewDesc& view) { PostError(code, &view, view.label); }
 
 int NotOpen(ViewState& state) {
-  PostViewError(kFileNotOpen, *state.view);
-  return kFileNotOpen;
+  PostViewError(kErrorFileNotOpen, *state.view);
+  return kErrorFileNotOpen;
 }
 
 RowMaker MakerFor(ViewState& state) {
@@ -280,14 +277,14 @@ int Fetch(ViewState& state, int direction) {
     if (row == nullptr) {
       state.current.reset();
       state.watch = false;
-      PostViewError(kRecordNotAvailable, view);
-      return kRecordNotAvailable;
+      PostViewError(kErrorRecordNotAvailable, view);
+      return kErrorRecordNotAvailable;
     }
     // A key walk that just read this very row left its records in the buffers.
     const bool in_buffers = fresh && state.plan_held != nullptr &&
                             *state.plan_held == row->pointers && !state.watch && !state.hold;
     const int error = in_buffers ? 0 : LoadRow(state, row->pointers);
-    if (error == kRecordNotFound) {
+    if (error == kErrorRecordNotFound) {
       // Deleted since it was cached: pass over it.
       state.cache.rows.erase(state.cache.rows.begin() + state.cache.at);
       if (direction > 0) --state.cache.at;
@@ -297,8 +294,8 @@ int Fetch(ViewState& state, int direction) {
     Deliver(state, *row, direction);
     return 0;
   }
-  PostViewError(kRecordNotAvailable, view);
-  return kRecordNotAvailable;
+  PostViewError(kErrorRecordNotAvailable, view);
+  return kErrorRecordNotAvailable;
 }
 
 int ResetToPosition(ViewState& state, std::string_view text, bool reget) {
@@ -307,12 +304,12 @@ int ResetToPosition(ViewState& state, std::string_view text, bool reget) {
   if (const int error = Prepare(state); error != 0) return error;
   Row row;
   if (!ParsePosition(text, view.Files().size(), row.pointers)) {
-    PostViewError(kRecordNotFound, view);
-    return kRecordNotFound;
+    PostViewError(kErrorRecordNotFound, view);
+    return kErrorRecordNotFound;
   }
   if (KeysNow(state, row) != 0) {
-    PostViewError(kRecordNotFound, view);
-    return kRecordNotFound;
+    PostViewError(kErrorRecordNotFound, view);
+    return kErrorRecordNotFound;
   }
   state.reset_place = Boundary::AtRow(row, true);
   state.pending = PendingStart::kAtReset;
@@ -324,8 +321,8 @@ int ResetToPosition(ViewState& state, std::string_view text, bool reget) {
   if (const int error = Advance(state, 1, 1, found, fresh); error != 0) return error;
   if (found == nullptr || found->pointers != row.pointers) {
     state.pending = PendingStart::kAtReset;  // the pass still goes on from the saved place
-    PostViewError(kRecordNotFound, view);
-    return kRecordNotFound;
+    PostViewError(kErrorRecordNotFound, view);
+    return kErrorRecordNotFound;
   }
   const Row delivered = *found;
   if (const int error = LoadRow(state, delivered.pointers); error != 0) return error;
@@ -336,8 +333,8 @@ int ResetToPosition(ViewState& state, std::string_view text, bool reget) {
 int ResetFromFile(ViewState& state, FileDesc* file) {
   ViewDesc& view = *state.view;
   if (file == nullptr) {
-    PostViewError(kBadArguments, view);
-    return kBadArguments;
+    PostViewError(kErrorInvalidParameterCount, view);
+    return kErrorInvalidParameterCount;
   }
   if (state.CompileError() != 0) return Prepare(state);
   // The place comes from the buffers as the caller left them: a preparation (after a FLUSH or a
@@ -384,8 +381,8 @@ int GetByPointer(ViewState& state, std::int32_t pointer) {
   std::vector<Row> rows;
   RowMaker maker = MakerFor(state);
   if (ErrorCode() != 0 || maker.Expand(pointer, rows) != 0 || rows.empty()) {
-    PostViewError(kRecordNotFound, view);
-    return kRecordNotFound;
+    PostViewError(kErrorRecordNotFound, view);
+    return kErrorRecordNotFound;
   }
   if (const int error = LoadRow(state, rows.front().pointers); error != 0) return error;
   state.pending = PendingStart::kNone;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "runtime/error_codes.h"
 #include "runtime/error_state.h"
 #include "storage/dispatcher.h"
 #include "storage/statements.h"
@@ -13,10 +14,6 @@
 
 namespace ordilan::view {
 namespace {
-
-constexpr int kRecordNotAvailable = 33;
-constexpr int kUnsupported = 80;
-constexpr int kBadArguments = 78;
 
 void PostViewError(int code, ViewDesc& view) { PostError(code, &view, view.label); }
 
@@ -69,7 +66,7 @@ std::int32_t GetViewProperty(ViewState& state, DriverArgs args) {
   const std::int32_t index = args.Number(1).value_or(0);
   std::string* reply = args.Reply(2);
   if (reply == nullptr) {
-    PostViewError(kBadArguments, *state.view);
+    PostViewError(kErrorInvalidParameterCount, *state.view);
     return 0;
   }
   switch (property) {
@@ -150,12 +147,12 @@ std::int32_t Serve(OpCode op, ViewState& state, DriverArgs args) {
     case OpCode::kPositionFile:
       if (std::string* reply = args.Reply(0)) {
         if (!state.current || state.needs_prepare) {
-          PostViewError(kRecordNotAvailable, view);
+          PostViewError(kErrorRecordNotAvailable, view);
         } else {
           *reply = PositionText(*state.current);
         }
       } else {
-        PostViewError(kBadArguments, view);
+        PostViewError(kErrorInvalidParameterCount, view);
       }
       return 0;
     case OpCode::kResetFile:
@@ -208,7 +205,7 @@ std::int32_t Serve(OpCode op, ViewState& state, DriverArgs args) {
     case OpCode::kGetProperty:
       return GetViewProperty(state, args);
     default:
-      PostViewError(kUnsupported, view);
+      PostViewError(kErrorUnsupportedFunction, view);
       return 0;
   }
 }
@@ -217,7 +214,7 @@ std::int32_t Serve(OpCode op, ViewState& state, DriverArgs args) {
 
 std::int32_t ViewEngine::Call(OpCode op, ViewDesc& view, DriverArgs args) {
   if (view.primary == nullptr) {
-    PostViewError(kUnsupported, view);
+    PostViewError(kErrorUnsupportedFunction, view);
     return 0;
   }
   const auto started = std::chrono::steady_clock::now();

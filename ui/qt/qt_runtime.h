@@ -112,6 +112,7 @@ class QtRuntime : public WindowRuntime {
   CursorKind SetCursor(CursorKind cursor) override;
 
   int ShowMessageBox(const MessageBoxRequest& request) override;
+  std::string ChooseFile(const FileDialogRequest& request) override;  // file_dialog.cpp
   int PopupMenu(WindowId window, std::string_view menu_text) override;
   void Halt(int exit_code, std::string_view message) override;
 

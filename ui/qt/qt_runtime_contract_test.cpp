@@ -1,10 +1,15 @@
 // The runtime contract run against the Qt runtime (offscreen): the user's actions are input
 // events sent to the window's widgets.
 #include <QApplication>
+#include <QFileDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTest>
+#include <QTimer>
+#include <deque>
 
 #include "ui/qt/ansi_text.h"
+#include "ui/qt/file_dialog.h"
 #include "ui/qt/list_control.h"
 #include "ui/qt/qt_runtime.h"
 #include "ui/testing_runtime_contract.h"
@@ -14,6 +19,30 @@ namespace {
 
 class QtRuntimeUnderTest : public RuntimeUnderTest {
  public:
+  QtRuntimeUnderTest() {
+    // The user types the name into the dialog's own name field and presses Enter, once it shows.
+    SetFileDialogObserver([this](QFileDialog& dialog) {
+      dialog.setOption(QFileDialog::DontUseNativeDialog);
+      std::string path;
+      if (!file_answers_.empty()) {
+        path = std::move(file_answers_.front());
+        file_answers_.pop_front();
+      } else {
+        problems_.push_back("a file dialog showed with no answer");
+      }
+      QTimer::singleShot(0, &dialog, [&dialog, path] {
+        auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+        if (path.empty() || name == nullptr) {
+          dialog.reject();
+          return;
+        }
+        name->setText(QFile::decodeName(QByteArray::fromStdString(path)));
+        QTest::keyClick(name, Qt::Key_Return);
+      });
+    });
+  }
+  ~QtRuntimeUnderTest() override { SetFileDialogObserver(nullptr); }
+
   WindowRuntime& Runtime() override { return runtime_; }
 
   WindowId Open(const WindowDefinition& definition, const WindowBindings& bindings,
@@ -83,6 +112,7 @@ class QtRuntimeUnderTest : public RuntimeUnderTest {
   void CloseFromFrame(WindowId window) override {
     if (QWidget* top = runtime_.WindowWidget(window)) top->close();
   }
+  void AnswerNextFileDialog(const std::string& path) override { file_answers_.push_back(path); }
 
   std::vector<Event> Drain(WindowId window) override {
     QApplication::processEvents();
@@ -123,6 +153,7 @@ class QtRuntimeUnderTest : public RuntimeUnderTest {
 
   QtRuntime runtime_{nullptr};
   std::vector<std::string> problems_;
+  std::deque<std::string> file_answers_;
 };
 
 std::unique_ptr<RuntimeUnderTest> MakeQt() { return std::make_unique<QtRuntimeUnderTest>(); }
