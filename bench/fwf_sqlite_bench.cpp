@@ -180,11 +180,24 @@ void Run(long size, const std::string& directory) {
   Check(ErrorCode() == 0, "open");
   FileDesc* files[] = {file.get()};
 
+  // One transaction, as SQLite's; where the engine refuses to keep more changes in memory for
+  // one transaction, what it holds is committed and the load goes on in the next one (every ADD is
+  // checked: a row left out would make every later figure meaningless).
+  int transactions = 1;
   const double fwf_load = Time([&] {
     Logout(1, files);
+    Check(ErrorCode() == 0, "logout");
     for (const Row& row : rows) {
       Fill(*file, row);
       Add(*file);
+      if (ErrorCode() == 0) continue;
+      Commit();
+      Check(ErrorCode() == 0, "commit of a full transaction");
+      ++transactions;
+      Logout(1, files);
+      Check(ErrorCode() == 0, "logout");
+      Add(*file);
+      Check(ErrorCode() == 0, "add in a new transaction");
     }
     Commit();
     Check(ErrorCode() == 0, "bulk load");
@@ -194,7 +207,11 @@ void Run(long size, const std::string& directory) {
     for (const Row& row : rows) sqlite.Insert(row);
     sqlite.Exec("COMMIT");
   });
-  Print("bulk load in one transaction", size, fwf_load, sqlite_load);
+  if (transactions > 1) {
+    std::printf("(the FWF load below took %d transactions: the engine's cap on one)\n",
+                transactions);
+  }
+  Print("bulk load (FWF: the fewest transactions allowed)", size, fwf_load, sqlite_load);
 
   const auto fwf_key_scan = [&] {
     long rows = 0;
@@ -287,8 +304,7 @@ void Run(long size, const std::string& directory) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bench::BenchArguments arguments =
-      bench::ParseBenchArguments(argc, argv, {100000, 1000000});
+  const bench::BenchArguments arguments = bench::ParseBenchArguments(argc, argv, {100000, 1000000});
   bench::SummaryWanted() = arguments.summary;
   char directory[] = "/tmp/fwf-sqlite-bench-XXXXXX";
   if (mkdtemp(directory) == nullptr) return 1;

@@ -33,11 +33,11 @@
 #include "framework/data/relation_manager.h"
 #include "report/process_manager.h"
 #include "report/qt/pdf_device.h"
-#include "ui/qt/application_host.h"
 #include "report/report_manager.h"
 #include "runtime/error_state.h"
 #include "runtime/value_ref.h"
 #include "storage/statements.h"
+#include "ui/qt/application_host.h"
 #include "ui/scripted_runtime.h"
 
 namespace {

@@ -75,8 +75,10 @@ void Collect(const std::string& program, const std::vector<long>& sizes,
     found->by_size[size] = figures;
   }
   if (const int status = ::pclose(pipe); status != 0) {
+    // The figures it gave before it stopped still count; the table shows what is missing.
     std::fprintf(stderr, "%s failed (status %d)\n", command.c_str(), status);
-    std::exit(1);
+    std::printf("%s stopped early (status %d): its later figures are missing\n", program.c_str(),
+                status);
   }
 }
 
@@ -89,11 +91,11 @@ int main(int argc, char** argv) {
   Collect("fwf_sqlite_bench", arguments.sizes, workloads);
   Collect("view_bench", arguments.sizes, workloads);
   std::printf("load average before %s, after %s\n", load_before.c_str(), LoadAverage().c_str());
-  std::printf("%-48s", "workload (ratio ours/SQLite, times in seconds)");
+  std::printf("%-52s", "workload (ratio ours/SQLite, times in seconds)");
   for (long size : arguments.sizes) std::printf(" | %9ld: ours    SQLite  ratio", size);
   std::printf("\n");
   for (const Workload& workload : workloads) {
-    std::printf("%-48s", workload.name.c_str());
+    std::printf("%-52s", workload.name.c_str());
     for (long size : arguments.sizes) {
       const auto it = workload.by_size.find(size);
       if (it == workload.by_size.end()) {
@@ -101,7 +103,8 @@ int main(int argc, char** argv) {
         continue;
       }
       const Figures& f = it->second;
-      std::printf(" | %9.6f %9.6f %6.2f%s", f.ours, f.sqlite, f.sqlite > 0 ? f.ours / f.sqlite : 0.0,
+      std::printf(" | %9.6f %9.6f %6.2f%s", f.ours, f.sqlite,
+                  f.sqlite > 0 ? f.ours / f.sqlite : 0.0,
                   f.sqlite > 0 && f.ours > f.sqlite ? "*" : " ");
     }
     std::printf("\n");

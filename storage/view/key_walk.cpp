@@ -203,7 +203,10 @@ LeadBounds BoundsFromFilter(const CompiledExpression& filter, const OrderCompone
 }
 
 KeyWalkPlan::KeyWalkPlan(RowMaker maker, const KeyWalkChoice& choice, const LeadBounds& bounds)
-    : maker_(std::move(maker)), choice_(choice), bounds_(bounds) {}
+    : maker_(std::move(maker)),
+      records_(*maker_.view().primary),
+      choice_(choice),
+      bounds_(bounds) {}
 
 std::vector<SortValue> KeyWalkPlan::ServedValues() const {
   std::vector<SortValue> values;
@@ -258,6 +261,12 @@ int KeyWalkPlan::Step(int key_direction) {
   FileDesc& primary = *maker_.view().primary;
   key_direction > 0 ? Next(primary) : Previous(primary);
   return ErrorCode();
+}
+
+int KeyWalkPlan::NextRecord(int key_direction, std::int32_t& pointer) {
+  pointer = 0;
+  if (choice_.key == nullptr) return records_.Step(key_direction, pointer);
+  return Step(key_direction);
 }
 
 int KeyWalkPlan::WalkGroupsAgainstKey(const Boundary& from, int direction, std::size_t limit,
@@ -327,14 +336,10 @@ int KeyWalkPlan::WalkGroupsAgainstKey(const Boundary& from, int direction, std::
 
 int KeyWalkPlan::Seek(const Boundary& from, int direction) {
   if (choice_.key == nullptr) {
-    // Record order: SET(file, pointer) includes that record either way.
-    FileDesc& primary = *maker_.view().primary;
-    if (from.edge == Boundary::Edge::kPlace && !from.pointers.empty()) {
-      Set(primary, from.pointers[0]);
-    } else {
-      Set(primary);
-    }
-    return ErrorCode();
+    // Record order: the record at the place itself comes first either way (Beyond drops it).
+    const bool at_place = from.edge == Boundary::Edge::kPlace && !from.pointers.empty();
+    records_.StartAt(at_place ? from.pointers[0] : 0);
+    return 0;
   }
   const int key_direction = choice_.reversed ? -direction : direction;
   const OrderComponent& lead = maker_.order()[0];
@@ -394,11 +399,15 @@ int KeyWalkPlan::Walk(const Boundary& from, int direction, std::size_t limit, co
     rows.clear();
   };
   while (true) {
-    key_direction > 0 ? Next(primary) : Previous(primary);
-    if (ErrorCode() == kErrorRecordNotAvailable) break;
-    if (ErrorCode() != 0) return ErrorCode();
+    std::int32_t pointer = 0;
+    if (const int error = NextRecord(key_direction, pointer); error != 0) {
+      if (error == kErrorRecordNotAvailable) break;
+      return error;
+    }
     if (PastBound(direction)) break;
-    const std::int32_t pointer = Pointer(primary);
+    if (!joins && !maker_.Accepts()) continue;  // dropped by the filter: no row, no pointer
+    if (pointer == 0) pointer = Pointer(primary);
+    if (ErrorCode() != 0) return ErrorCode();
     if (!choice_.exact) {
       std::vector<SortValue> values = ServedValues();
       if (in_group && CompareKeys(values, group_values, order, choice_.served) != 0) {

@@ -16,6 +16,9 @@
 // served components are equal are collected and sorted by the rest of the order before they are
 // delivered (a group is usually small; it is as large as the equal values are many).
 //
+// In record order (no key) the records are read through a RecordCursor: by number where the numbers
+// run on. Where a filter drops a record of a view without joins, its pointer is never asked for.
+//
 // A read seeks the key at its start place: SET(key, key, pointer) at a row, SET(key, key) at the
 // start of a group, or the key's first (last) entry; it continues without seeking when it starts
 // where the last read stopped and nothing moved the file's position since. A filter whose AND-ed
@@ -28,6 +31,7 @@
 #include <vector>
 
 #include "storage/view/plan.h"
+#include "storage/view/record_cursor.h"
 #include "storage/view/row_maker.h"
 
 namespace ordilan::view {
@@ -73,6 +77,9 @@ class KeyWalkPlan final : public Plan {
   int WalkGroupsAgainstKey(const Boundary& from, int direction, std::size_t limit,
                            const Sink& sink);
   int Step(int key_direction);  // NEXT or PREVIOUS on the primary file; the posted error
+  // The walk's next record into the buffer: 0, 33 past the end, or the posted error. `pointer`
+  // gets its number where that costs nothing (record order), else 0.
+  int NextRecord(int key_direction, std::int32_t& pointer);
   bool BeforeStartBound(const Boundary& from, int direction) const;
   int Seek(const Boundary& from, int direction);
   void SeekValues(const std::vector<SortValue>& values, std::size_t count, std::int32_t pointer,
@@ -81,6 +88,7 @@ class KeyWalkPlan final : public Plan {
   std::vector<SortValue> ServedValues() const;
 
   RowMaker maker_;
+  RecordCursor records_;  // the walk in record order (no key)
   KeyWalkChoice choice_;
   LeadBounds bounds_;
   std::vector<std::int32_t> held_;

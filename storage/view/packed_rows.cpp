@@ -136,30 +136,42 @@ bool UnpackRow(std::string_view bytes, Row& row) {
 }
 
 void PackedRows::Add(const Row& row) {
-  offsets_.push_back(bytes_.size());
-  PackRow(row, bytes_);
+  packing_.clear();
+  PackRow(row, packing_);
+  if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < packing_.size()) {
+    blocks_.emplace_back().reserve(std::max(block_bytes_, packing_.size()));
+  }
+  std::string& block = blocks_.back();
+  places_.push_back((std::uint64_t{blocks_.size() - 1} << 32) | block.size());
+  block += packing_;
 }
 
-std::string_view PackedRows::RowBytes(std::uint64_t offset) const {
-  const std::string_view rest = std::string_view(bytes_).substr(offset);
+std::size_t PackedRows::Bytes() const {
+  std::size_t bytes = places_.capacity() * sizeof(std::uint64_t);
+  for (const std::string& block : blocks_) bytes += block.capacity();
+  return bytes;
+}
+
+std::string_view PackedRows::RowBytes(std::uint64_t place) const {
+  const std::string_view rest = std::string_view(blocks_[place >> 32]).substr(place & 0xFFFFFFFFu);
   return rest.substr(0, PackedLength(rest));
 }
 
 Row PackedRows::At(std::size_t index) const {
   Row row;
-  (void)UnpackRow(RowBytes(offsets_[index]), row);  // our own bytes: always whole
+  (void)UnpackRow(RowBytes(places_[index]), row);  // our own bytes: always whole
   return row;
 }
 
 void PackedRows::Sort(const OrderList& order) {
-  std::sort(offsets_.begin(), offsets_.end(), [&](std::uint64_t a, std::uint64_t b) {
+  std::sort(places_.begin(), places_.end(), [&](std::uint64_t a, std::uint64_t b) {
     return ComparePacked(RowBytes(a), RowBytes(b), order) < 0;
   });
 }
 
 void PackedRows::Clear() {
-  bytes_.clear();
-  offsets_.clear();
+  blocks_.clear();
+  places_ = {};  // gives the index's memory back too
 }
 
 }  // namespace ordilan::view

@@ -23,24 +23,31 @@ std::uint32_t PackedLength(std::string_view bytes);
 // Unpacks one whole packed row; false when the bytes do not hold one.
 bool UnpackRow(std::string_view bytes, Row& row);
 
-// A growing set of packed rows, sortable in delivery order (row.h) without unpacking them.
+// A growing set of packed rows, sortable in delivery order (row.h) without unpacking them. The
+// bytes grow in blocks (1 MiB unless told otherwise), never by copying what is there into a buffer
+// twice its size, so the memory they take is what Bytes says, give or take one block.
 class PackedRows {
  public:
+  explicit PackedRows(std::size_t block_bytes = std::size_t{1} << 20) : block_bytes_(block_bytes) {}
+
   void Add(const Row& row);
-  std::size_t size() const { return offsets_.size(); }
-  bool empty() const { return offsets_.empty(); }
-  // Memory the rows take: their bytes and their index.
-  std::size_t Bytes() const { return bytes_.size() + offsets_.size() * sizeof(std::uint64_t); }
+  std::size_t size() const { return places_.size(); }
+  bool empty() const { return places_.empty(); }
+  // Memory the rows take: their blocks and their index, as allocated.
+  std::size_t Bytes() const;
   // Row `index` (in sorted order after Sort) unpacked.
   Row At(std::size_t index) const;
   void Sort(const OrderList& order);
   void Clear();
 
  private:
-  std::string_view RowBytes(std::uint64_t offset) const;
+  // A row's place: its block (high 32 bits) and its offset in the block (low 32 bits).
+  std::string_view RowBytes(std::uint64_t place) const;
 
-  std::string bytes_;
-  std::vector<std::uint64_t> offsets_;
+  std::size_t block_bytes_;
+  std::vector<std::string> blocks_;
+  std::vector<std::uint64_t> places_;
+  std::string packing_;  // one row at a time, before it goes into a block
 };
 
 }  // namespace ordilan::view

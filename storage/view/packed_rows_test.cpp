@@ -55,12 +55,18 @@ TEST(PackedRowsTest, SortAsWholeRowsDo) {
     OrderList order(c.descending.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i].descending = c.descending[i];
     std::vector<Row> rows;
-    PackedRows packed;
+    PackedRows packed(256);  // small blocks: many of them
+    std::size_t packed_bytes = 0;
     for (int i = 0; i < 300; ++i) {
       rows.push_back(RandomRow(random, order.size(), c.pointers));
       packed.Add(rows.back());
+      std::string bytes;
+      PackRow(rows.back(), bytes);
+      packed_bytes += bytes.size();
     }
-    EXPECT_GT(packed.Bytes(), 0u);
+    // The memory counted is the rows' own bytes, their index and what the blocks leave unused.
+    EXPECT_GE(packed.Bytes(), packed_bytes + rows.size() * sizeof(std::uint64_t));
+    EXPECT_LE(packed.Bytes(), 2 * packed_bytes + 2 * rows.size() * sizeof(std::uint64_t) + 256);
     std::stable_sort(rows.begin(), rows.end(),
                      [&](const Row& a, const Row& b) { return RowBefore(a, b, order); });
     packed.Sort(order);

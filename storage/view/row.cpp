@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/strings.h"
+#include "storage/view/buffer_expression.h"
 
 namespace ordilan::view {
 namespace {
@@ -30,6 +31,7 @@ int CompareSortValues(const SortValueView& left, const SortValueView& right) {
 }
 
 SortValue OrderComponent::Evaluate() const {
+  if (compiled != nullptr) return compiled->Value();
   SortValue value;
   const ExprNode* root = expression.Root();
   if (root == nullptr) return value;

@@ -14,6 +14,7 @@
 // after a row, or a saved position. Reading forwards from a boundary delivers the rows after it,
 // backwards the rows before it.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,10 +39,15 @@ struct SortValueView {
 int CompareSortValues(const SortValueView& left, const SortValueView& right);
 int CompareSortValues(const SortValue& left, const SortValue& right);
 
+class BufferExpression;  // buffer_expression.h
+
 struct OrderComponent {
   std::string text;  // the expression as written, without its sign
   bool descending = false;
   CompiledExpression expression;
+  // The same expression read straight from the record buffers, when it is of the parts that
+  // form covers (else null: the general evaluator serves).
+  std::shared_ptr<const BufferExpression> compiled;
   SortValue Evaluate() const;
 };
 using OrderList = std::vector<OrderComponent>;

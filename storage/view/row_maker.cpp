@@ -114,8 +114,9 @@ int ForEachFieldMatch(const JoinDesc& join, const MatchHandler& on_match) {
 
 }  // namespace
 
-RowMaker::RowMaker(ViewDesc& view, const CompiledExpression* filter, const OrderList& order)
-    : view_(view), filter_(filter), order_(order) {
+RowMaker::RowMaker(ViewDesc& view, const CompiledExpression* filter,
+                   const BufferExpression* compiled_filter, const OrderList& order)
+    : view_(view), filter_(filter), compiled_filter_(compiled_filter), order_(order) {
   Flatten(view.joins);
   file_count_ = 1 + joins_.size();
 }
@@ -136,10 +137,15 @@ std::vector<SortValue> RowMaker::KeysOfBuffers() const {
   return keys;
 }
 
+bool RowMaker::Accepts() const {
+  if (filter_ == nullptr || !filter_->IsCompiled()) return true;
+  return compiled_filter_ != nullptr ? compiled_filter_->Truth() : filter_->EvaluateTruth();
+}
+
 int RowMaker::Enumerate(std::size_t index, Row& row, std::vector<Row>& out, bool& reached) {
   if (index == joins_.size()) {
     reached = true;
-    if (filter_ != nullptr && filter_->IsCompiled() && !filter_->EvaluateTruth()) return 0;
+    if (!Accepts()) return 0;
     row.keys = KeysOfBuffers();
     out.push_back(row);
     return 0;

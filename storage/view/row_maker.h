@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "runtime/evaluate.h"
+#include "storage/view/buffer_expression.h"
 #include "storage/view/row.h"
 #include "storage/view_desc.h"
 
@@ -21,12 +22,16 @@ namespace ordilan::view {
 
 class RowMaker {
  public:
-  RowMaker(ViewDesc& view, const CompiledExpression* filter, const OrderList& order);
+  // `compiled_filter`, when given, is `filter` read from the buffers (buffer_expression.h).
+  RowMaker(ViewDesc& view, const CompiledExpression* filter,
+           const BufferExpression* compiled_filter, const OrderList& order);
 
   // Appends the rows of the primary record in the buffer, whose record pointer is `pointer`, in
   // pointer order. Returns 0 or the error a joined file's driver posted (left posted).
   [[nodiscard]] int Expand(std::int32_t pointer, std::vector<Row>& out);
 
+  // The filter's verdict on the records now in the buffers (true without a filter).
+  bool Accepts() const;
   // The ORDER values of the records now in the buffers.
   std::vector<SortValue> KeysOfBuffers() const;
   // Reads the records of `row` into the buffers by their pointers (files with pointer 0 are
@@ -49,6 +54,7 @@ class RowMaker {
 
   ViewDesc& view_;
   const CompiledExpression* filter_;
+  const BufferExpression* compiled_filter_;
   const OrderList& order_;
   std::vector<JoinSlot> joins_;
   std::size_t file_count_ = 1;

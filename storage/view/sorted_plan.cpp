@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <limits>
 #include <queue>
 
-#include "runtime/error_codes.h"
 #include "runtime/error_state.h"
 #include "storage/statements.h"
+#include "storage/view/record_cursor.h"
 
 namespace ordilan::view {
 namespace {
@@ -21,42 +20,6 @@ std::atomic<std::size_t>& Budget() {
 
 std::size_t SortMemoryBudget() { return Budget().load(); }
 void SetSortMemoryBudget(std::size_t bytes) { Budget().store(bytes); }
-
-int ForEachRecord(FileDesc& file, const std::function<int(std::int32_t)>& visit) {
-  // Records are numbered in the order they are stored. Where the numbers run on without a gap,
-  // GET by the next number reads the next record in one operation; a gap costs a SET to the number
-  // and a NEXT with its POINTER, and the pass steps on that way (two operations a record) until
-  // the numbers run on again.
-  std::int32_t last = 0;
-  bool probing = false;
-  Set(file);
-  if (ErrorCode() != 0) return ErrorCode();
-  while (true) {
-    if (probing) {
-      if (last == std::numeric_limits<std::int32_t>::max()) break;
-      Get(file, last + 1);
-      if (ErrorCode() == 0) {
-        ++last;
-        if (const int error = visit(last); error != 0) return error;
-        continue;
-      }
-      if (ErrorCode() != kErrorRecordNotFound) return ErrorCode();
-      probing = false;
-      Set(file, last + 1);
-      if (ErrorCode() != 0) return ErrorCode();
-    }
-    Next(file);
-    if (ErrorCode() == kErrorRecordNotAvailable) break;
-    if (ErrorCode() != 0) return ErrorCode();
-    const std::int32_t pointer = Pointer(file);
-    if (ErrorCode() != 0) return ErrorCode();
-    probing = pointer == last + 1;
-    last = pointer;
-    if (const int error = visit(pointer); error != 0) return error;
-  }
-  ClearError();
-  return 0;
-}
 
 int SortedPlan::WriteRun(SpillFile& file, std::vector<std::uint64_t>& starts) {
   memory_.Sort(maker_.order());
@@ -102,7 +65,9 @@ int SortedPlan::Merge(SpillFile& runs_file, const std::vector<std::uint64_t>& st
 }
 
 int SortedPlan::Build() {
-  memory_.Clear();
+  const std::size_t budget = SortMemoryBudget();
+  // Blocks small enough that a budget holds a good number of them.
+  memory_ = PackedRows(std::clamp<std::size_t>(budget / 16, 256, std::size_t{1} << 20));
   offsets_.clear();
   sorted_file_.reset();
   runs_ = 0;
@@ -111,7 +76,6 @@ int SortedPlan::Build() {
   std::unique_ptr<SpillFile> runs_file;
   std::vector<std::uint64_t> starts;
   std::vector<std::size_t> counts;
-  const std::size_t budget = SortMemoryBudget();
   // A failure of the host (the temporary file) is posted here; a driver's is posted already.
   auto failed = [](int error) { return PostError(error), error; };
   auto spill = [&]() {

@@ -1,8 +1,7 @@
 #pragma once
 // The plan for an ORDER no key serves: reads the primary file in record order once, builds every
-// row (joins, filter, ORDER values), and sorts the rows into delivery order. The pass reads a run
-// of consecutive record numbers by pointer, one driver operation per record, and steps over gaps
-// with SET and NEXT. While the rows fit the memory budget they are kept packed (packed_rows.h)
+// row (joins, filter, ORDER values), and sorts the rows into delivery order. The pass reads records
+// as cheaply as the driver's statements allow (record_cursor.h). While the rows fit the memory budget they are kept packed (packed_rows.h)
 // and sorted in memory; beyond it, each full batch is sorted and written as a run to a temporary
 // file, and the runs are merged into one sorted run of that file at the end (an external merge
 // sort): memory stays bounded, the disk holds the rest. Reading binary-searches the sorted rows,
@@ -12,7 +11,6 @@
 // The set is a snapshot of the moment it was built: the view prepares again after FLUSH or a new
 // filter or ORDER. Records are re-read by pointer when a row is delivered.
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -62,10 +60,5 @@ class SortedPlan final : public Plan {
   int stopped_direction_ = 0;
   std::size_t resume_index_ = 0;
 };
-
-// Reads every record of `file` once, in record order, calling `visit` with each record's pointer
-// while the record is in the buffer. Returns 0, the error a driver posted (left posted) or the
-// first non-zero result of `visit`.
-int ForEachRecord(FileDesc& file, const std::function<int(std::int32_t)>& visit);
 
 }  // namespace ordilan::view

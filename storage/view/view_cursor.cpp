@@ -28,7 +28,8 @@ int NotOpen(ViewState& state) {
 }
 
 RowMaker MakerFor(ViewState& state) {
-  return RowMaker(*state.view, state.filter.IsCompiled() ? &state.filter : nullptr, state.order);
+  return RowMaker(*state.view, state.filter.IsCompiled() ? &state.filter : nullptr,
+                  state.compiled_filter.get(), state.order);
 }
 
 void SwitchDriverTraces(ViewDesc& view) {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -14,6 +14,7 @@
 
 #include "runtime/strings.h"
 #include "storage/view/order_list.h"
+#include "storage/view/record_cursor.h"
 #include "storage/view/sorted_plan.h"
 #include "storage/view/testing_view_files.h"
 #include "storage/view/view_state.h"
@@ -349,6 +350,23 @@ TEST_F(ViewPlanTest, ThePassOverTheFileReadsRunsOfRecordsByNumberAndStepsOverGap
     });
     EXPECT_EQ(visited, expected);
     EXPECT_LE(operations["NEXT"], c.most_next);
+    // A view in record order reads the same records both ways, also when something else moves
+    // the file between its rows.
+    view_.order.clear();
+    Open(view_);
+    EXPECT_LE(OperationsDuring([&] { EXPECT_EQ(ReadPointers(true), expected); })["NEXT"],
+              c.most_next);
+    std::vector<std::int32_t> backwards = ReadPointers(false);
+    EXPECT_EQ(backwards, expected);
+    std::vector<std::int32_t> interrupted;
+    Set(view_);
+    for (Next(view_); ErrorCode() == 0; Next(view_)) {
+      interrupted.push_back(Pointer(*people_));
+      Set(*people_);
+      Next(*people_);  // the file's position moves elsewhere
+    }
+    EXPECT_EQ(interrupted, expected);
+    Close(view_);
     // Each visit saw its own record in the buffer.
     for (std::size_t i = 0; i < visited.size(); ++i) {
       Get(*people_, visited[i]);
@@ -391,6 +409,41 @@ TEST_F(ViewPlanTest, RandomStepsThroughASortedSetFollowTheSortedRows) {
         ASSERT_EQ(Pointer(*people_), sorted[static_cast<std::size_t>(at)]) << step;
       }
     }
+    Close(view_);
+  }
+}
+
+TEST_F(ViewPlanTest, RandomFiltersGiveTheSameRowsReadFromTheBuffersAsThroughTheEvaluator) {
+  Fill(120, 7);
+  const char* texts[] = {"UPPER(PEO:NAME)", "PEO:NAME", "PEO:CITY", "'B'", "'ca'", "'Oslo'"};
+  const char* integers[] = {"PEO:AGE", "-PEO:AGE", "50", "-3", "PEO:BORN"};
+  const char* relations[] = {"=", "<>", "<", ">", "<=", ">="};
+  const char* orders[] = {"UPPER(PEO:NAME)", "PEO:AGE", "-PEO:CITY, PEO:NAME", ""};
+  std::mt19937 random(8);
+  auto pick = [&](const auto& list) { return std::string(list[random() % std::size(list)]); };
+  auto condition = [&]() {
+    const std::string relation = pick(relations);
+    return random() % 2 ? pick(texts) + " " + relation + " " + pick(texts)
+                        : pick(integers) + " " + relation + " " + pick(integers);
+  };
+  for (int round = 0; round < 40; ++round) {
+    std::string filter = condition();
+    for (int more = static_cast<int>(random() % 3); more > 0; --more) {
+      const char* joins[] = {" AND ", " OR ", " AND NOT "};
+      filter = "(" + filter + ")" + pick(joins) + "(" + condition() + ")";
+    }
+    const std::string order = orders[round % std::size(orders)];
+    SCOPED_TRACE(filter + " / " + order);
+    view_.order = order;
+    view_.filter = filter;
+    Open(view_);
+    ASSERT_NE(FindState(view_), nullptr);
+    EXPECT_NE(FindState(view_)->compiled_filter, nullptr);
+    const std::vector<std::int32_t> compiled = ReadPointers(true);
+    // LEN is not covered by the compiled form: the whole filter goes through the evaluator.
+    SetProperty(view_, kPropFilter, "(" + filter + ") AND LEN('x') = 1");
+    EXPECT_EQ(FindState(view_)->compiled_filter, nullptr);
+    EXPECT_EQ(ReadPointers(true), compiled);
     Close(view_);
   }
 }

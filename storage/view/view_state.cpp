@@ -59,9 +59,13 @@ int CompileForView(ViewDesc& view, std::string_view text, CompiledExpression& ou
 void ApplyFilter(ViewState& state, std::string_view text) {
   state.filter_text = std::string(text);
   state.filter = CompiledExpression();
+  state.compiled_filter.reset();
   state.filter_error = 0;
   if (!state.filter_text.empty()) {
     state.filter_error = CompileForView(*state.view, state.filter_text, state.filter);
+  }
+  if (state.filter.IsCompiled()) {
+    state.compiled_filter = BufferExpression::Compile(*state.filter.Root(), *state.view);
   }
   state.needs_prepare = true;
 }
@@ -77,6 +81,9 @@ void ApplyOrder(ViewState& state, std::string_view text) {
     component.descending = parsed.descending;
     const int result = CompileForView(*state.view, parsed.expression, component.expression);
     if (result != 0 && error == 0) error = result;
+    if (component.expression.IsCompiled()) {
+      component.compiled = BufferExpression::Compile(*component.expression.Root(), *state.view);
+    }
     state.order.push_back(std::move(component));
   }
   state.order_holders.resize(state.order.size());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/evaluate.h"
+#include "storage/view/buffer_expression.h"
 #include "storage/view/plan.h"
 #include "storage/view/row.h"
 #include "storage/view_desc.h"
@@ -60,6 +61,7 @@ struct ViewState {
 
   std::string filter_text;
   CompiledExpression filter;
+  std::shared_ptr<const BufferExpression> compiled_filter;  // the filter read from the buffers
   std::string order_text;
   std::vector<OrderComponent> order;
   std::vector<std::optional<std::string>> order_holders;  // 7345h start values per component

@@ -1,0 +1,172 @@
+// The compiled form of filters and ORDER components against the general evaluator: on random
+// expressions over random records both give the same truth and the same ORDER value, and exactly
+// the expressions with an uncovered part are left to the evaluator.
+#include "storage/view/buffer_expression.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <random>
+
+#include "runtime/evaluate.h"
+#include "runtime/value_ref.h"
+#include "storage/testing_declarations.h"
+#include "storage/view/view_state.h"
+
+namespace ordilan::view {
+namespace {
+
+constexpr const char* kWords[] = {"",  "a",   "A",     "ab", "Ab",  "mz", "MZ", "m",
+                                  "0", " 0 ", "0.00",  "12", "a b", "~",  "_",  "zzzzzz"};
+constexpr const char* kRelations[] = {"=", "<>", "<", ">", "<=", ">="};
+
+class BufferExpressionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    file_.label = "F";
+    file_.prefix = "F";
+    RecordLayout layout;
+    using ordilan::testing::MakeField;
+    layout.fields = {MakeField(TypeCode::kString, 0, 6, "F:NAME", "@s6"),
+                     MakeField(TypeCode::kString, 6, 4, "F:CITY", "@s4"),
+                     MakeField(TypeCode::kLong, 10, 4, "F:NUM", "@n-12"),
+                     MakeField(TypeCode::kByte, 14, 1, "F:SMALL", "@n3"),
+                     MakeField(TypeCode::kReal, 15, 8, "F:AMOUNT", "@n10.2")};
+    layout.size = 23;
+    file_.SetRecord(layout);
+    view_.primary = &file_;
+  }
+
+  std::string Word() { return kWords[random_() % std::size(kWords)]; }
+  std::string Quoted() { return "'" + Word() + "'"; }
+
+  std::string TextPart(int depth) {
+    switch (random_() % (depth > 0 ? 4 : 3)) {
+      case 0:
+        return "F:NAME";
+      case 1:
+        return "F:CITY";
+      case 2:
+        return Quoted();
+      default:
+        return "UPPER(" + TextPart(depth - 1) + ")";
+    }
+  }
+
+  std::string IntegerPart(int depth) {
+    switch (random_() % (depth > 0 ? 4 : 3)) {
+      case 0:
+        return "F:NUM";
+      case 1:
+        return "F:SMALL";
+      case 2:
+        return std::to_string(static_cast<int>(random_() % 9) - 4);
+      default:
+        return "-" + IntegerPart(depth - 1);
+    }
+  }
+
+  // A condition; now and then with a part the compiled form does not cover.
+  std::string Condition(int depth) {
+    const std::string relation = kRelations[random_() % std::size(kRelations)];
+    switch (random_() % (depth > 0 ? 9 : 5)) {
+      case 0:
+      case 1:
+        return TextPart(1) + " " + relation + " " + TextPart(1);
+      case 2:
+        return IntegerPart(1) + " " + relation + " " + IntegerPart(1);
+      case 3:
+        return random_() % 2 ? TextPart(1) : IntegerPart(1);  // a value as a condition
+      case 4:
+        switch (random_() % 4) {
+          case 0:
+            return "F:NAME " + relation + " F:NUM";  // mixed kinds compare as reals
+          case 1:
+            return "F:AMOUNT " + relation + " 1";
+          case 2:
+            return "LEN(F:NAME) " + relation + " 2";
+          default:
+            return "F:NUM + 1 " + relation + " 2";
+        }
+      case 5:
+        return "NOT (" + Condition(depth - 1) + ")";
+      case 6:
+        return "(" + Condition(depth - 1) + ") AND (" + Condition(depth - 1) + ")";
+      case 7:
+        return "(" + Condition(depth - 1) + ") OR (" + Condition(depth - 1) + ")";
+      default:
+        return "(" + Condition(depth - 1) + ") XOR (" + Condition(depth - 1) + ")";
+    }
+  }
+
+  void RandomRecord() {
+    file_.FieldValue(1)->SetText(Word());
+    file_.FieldValue(2)->SetText(Word());
+    const std::int32_t extremes[] = {std::numeric_limits<std::int32_t>::min(),
+                                     std::numeric_limits<std::int32_t>::max(), 0};
+    file_.FieldValue(3)->SetLong(random_() % 5 == 0 ? extremes[random_() % 3]
+                                                   : static_cast<std::int32_t>(random_() % 9) - 4);
+    file_.FieldValue(4)->SetLong(static_cast<std::int32_t>(random_() % 256));
+    file_.FieldValue(5)->SetReal(static_cast<double>(random_() % 5) / 2);
+  }
+
+  FileDesc file_;
+  ViewDesc view_;
+  std::mt19937 random_{20261213};
+};
+
+TEST_F(BufferExpressionTest, GivesTheEvaluatorsTruthAndOrderValueOnRandomExpressions) {
+  int covered = 0;
+  int left_to_evaluator = 0;
+  for (int round = 0; round < 1500; ++round) {
+    const std::string text = round % 3 == 0 ? TextPart(2) : Condition(3);
+    SCOPED_TRACE(text);
+    OrderComponent general;
+    ASSERT_EQ(CompileForView(view_, text, general.expression), 0);
+    const auto compiled = BufferExpression::Compile(*general.expression.Root(), view_);
+    if (compiled == nullptr) {
+      ++left_to_evaluator;
+      continue;
+    }
+    ++covered;
+    for (int record = 0; record < 20; ++record) {
+      RandomRecord();
+      EXPECT_EQ(compiled->Truth(), general.expression.EvaluateTruth());
+      const SortValue expected = general.Evaluate();
+      const SortValue value = compiled->Value();
+      EXPECT_EQ(value.is_text, expected.is_text);
+      EXPECT_EQ(value.text, expected.text);
+      EXPECT_EQ(value.number, expected.number);
+    }
+  }
+  // Both sides are exercised: most expressions compile, some are left to the evaluator.
+  EXPECT_GT(covered, 800);
+  EXPECT_GT(left_to_evaluator, 100);
+}
+
+TEST_F(BufferExpressionTest, CoversTheCommonPartsAndNothingElse) {
+  const struct {
+    const char* text;
+    bool covered;
+  } cases[] = {
+      {"UPPER(F:NAME) >= 'M'", true},
+      {"F:NAME = 'ab' AND F:NUM > -3 OR NOT F:SMALL", true},
+      {"F:CITY", true},
+      {"-F:NUM", true},
+      {"UPPER(F:NUM) = '1'", false},  // UPPER of a number
+      {"F:NUM + 1 > 2", false},
+      {"F:NAME = F:NUM", false},
+      {"F:AMOUNT > 1", false},
+      {"LEN(F:NAME) = 2", false},
+      {"1.5 < F:NUM", false},
+      {"-F:NAME", false},
+  };
+  for (const auto& c : cases) {
+    CompiledExpression general;
+    ASSERT_EQ(CompileForView(view_, c.text, general), 0) << c.text;
+    EXPECT_EQ(BufferExpression::Compile(*general.Root(), view_) != nullptr, c.covered) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace ordilan::view
