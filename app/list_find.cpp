@@ -32,6 +32,7 @@ WindowDefinition FindWindowDefinition() {
   window.place = {0, 0, 170, 38};
   window.flags = kWindowSystemMenu | kWindowModal;
   ControlDefinition prompt = MakeControl(kFindPrompt, ControlType::kPrompt, "&Find:", {6, 7, 24, 10});
+  prompt.tip = "Type what to find (Alt+F)";
   ControlDefinition entry = MakeControl(kFindEntry, ControlType::kEntry, "", {32, 6, 132, 11});
   entry.picture = "@s" + std::to_string(kFindTextLimit);
   entry.flags = kControlImmediate;

@@ -7,6 +7,7 @@
 #include "app/list_actions.h"
 #include "app/list_find.h"
 #include "app/list_sort.h"
+#include "app/window_move.h"
 #include "app/procedure_window.h"
 #include "app/report_procedure.h"
 #include "app/transfer_actions.h"
@@ -26,6 +27,9 @@ constexpr const char* kProcedureName = "Newscreen";
 constexpr std::size_t kViewPositionSize = 1024;
 constexpr std::size_t kViewPositionField = 8;  // 1-based in the list queue
 constexpr std::uint16_t kUpdateProcedure = 1;
+// Shift+F10 shows the list's popup menu, as the right button does.
+constexpr int kPopupKey = kShiftKey | (kF1Key + 9);
+constexpr int kPopupKeySlot = 250;
 
 // The list's columns: list queue field (1-based) and the record field it shows.
 struct Column {
@@ -114,6 +118,12 @@ std::int32_t Share(const char* fraction, int size) {
       Decimal::FromText(fraction).Multiply(Decimal::FromInt64(size)).ToInt64());
 }
 
+// The list's browse, whose popup menu a key shows as well as the right button.
+class MainBrowse : public BrowseManager {
+ public:
+  using BrowseManager::ShowPopup;
+};
+
 class MainWindow : public ProcedureWindow {
  public:
   explicit MainWindow(WindowRuntime& runtime)
@@ -123,7 +133,8 @@ class MainWindow : public ProcedureWindow {
         actions_(runtime, browse_, shown_rows_, {.user_id = 3, .password = 4, .url = 6}),
         transfer_(runtime, browse_, [this] { PrintReport(); }),
         sort_(runtime, browse_, SortColumns()),
-        find_(runtime, browse_, FindColumns()) {}
+        find_(runtime, browse_, FindColumns()),
+        move_(runtime) {}
 
   Level Init() override {
     if (const Level level = BeginInit(kProcedureName, toolbar_); level != kLevelBenign) {
@@ -162,6 +173,8 @@ class MainWindow : public ProcedureWindow {
     transfer_.Install(Window());
     sort_.Install(Window());
     find_.Install(Window());
+    move_.Install(Window(), browse_.POPUP.get());
+    Runtime().SetAlertKey(Window(), 0, kPopupKeySlot, kPopupKey);
     return kLevelBenign;
   }
 
@@ -174,8 +187,13 @@ class MainWindow : public ProcedureWindow {
 
   Level OnEvent() override {
     const Event& event = CurrentEvent();
-    if (actions_.TakeEvent(event) || transfer_.TakeEvent(event) || sort_.TakeEvent(event) ||
-        find_.TakeEvent(event)) {
+    // A keyboard move takes its keys before anything else does.
+    if (move_.TakeEvent(event) || actions_.TakeEvent(event) || transfer_.TakeEvent(event) ||
+        sort_.TakeEvent(event) || find_.TakeEvent(event)) {
+      return kLevelBenign;
+    }
+    if (event.code == kEventAlertKey && Runtime().KeyCode() == kPopupKey) {
+      browse_.ShowPopup();
       return kLevelBenign;
     }
     return ProcedureWindow::OnEvent();
@@ -232,13 +250,14 @@ class MainWindow : public ProcedureWindow {
   QueueRows queue_rows_{&list_queue_};
   MaskedListRows shown_rows_{queue_rows_};  // what the list shows: passwords masked
   ViewDesc view_;
-  BrowseManager browse_;
+  MainBrowse browse_;
   ToolbarManager toolbar_;
   BrowseToolbarTarget browse_target_;
   ListActions actions_;
   TransferActions transfer_;
   ListSort sort_;
   ListFind find_;
+  KeyboardMove move_;
 };
 
 }  // namespace
