@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/code_pages.h"
+#include "runtime/utf8_text.h"
 
 namespace ordilan {
 namespace {
@@ -40,25 +40,6 @@ std::string Joined(const std::vector<std::string>& cells) {
 
 }  // namespace
 
-std::string AnsiToUtf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    const char32_t u = Windows1252ToUnicode(static_cast<std::uint8_t>(c));
-    if (u < 0x80) {
-      out.push_back(static_cast<char>(u));
-    } else if (u < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (u >> 6)));
-      out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | (u >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-    }
-  }
-  return out;
-}
-
 BatchRuntime::BatchRuntime(std::ostream& transcript, const DefinitionRegistry* definitions)
     : ScriptedRuntime(definitions), transcript_(transcript) {
   SetFailureHandler([this](const std::string& message) {
@@ -90,7 +71,7 @@ void BatchRuntime::QueueScript(const std::vector<BatchAction>& actions) {
         for (const std::string& character : action.refused) {
           Beep();
           Record("line " + std::to_string(action.line),
-                 "\"" + character + "\" has no Windows-1252 form; the entry refuses it");
+                 NoAnsiFormMessage(character) + "; the entry refuses it");
         }
         QueueType(action.control, action.text);
         break;

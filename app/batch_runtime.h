@@ -84,7 +84,4 @@ class BatchRuntime : public ScriptedRuntime {
   std::vector<std::string> failure_lines_;
 };
 
-// Windows-1252 text as UTF-8.
-std::string AnsiToUtf8(std::string_view text);
-
 }  // namespace ordilan

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdint>
 
-#include "runtime/code_pages.h"
+#include "runtime/utf8_text.h"
 #include "ui/event_codes.h"
 #include "ui/key_codes.h"
 #include "ui/message_box.h"
@@ -85,51 +85,6 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   for (std::size_t i = 0; i < a.size(); ++i) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
     if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-// Decodes one UTF-8 character at the start of `text`; its length, 0 when malformed.
-std::size_t DecodeUtf8(std::string_view text, char32_t& character) {
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-  const std::uint8_t lead = byte(0);
-  std::size_t length = 0;
-  char32_t value = 0;
-  char32_t minimum = 0;
-  if (lead < 0x80) {
-    character = lead;
-    return 1;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2, value = lead & 0x1F, minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, value = lead & 0x0F, minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, value = lead & 0x07, minimum = 0x10000;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-    value = (value << 6) | (byte(i) & 0x3F);
-  }
-  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-  character = value;
-  return length;
-}
-
-// The UTF-8 text as Windows-1252; characters without a form there are listed in `refused`.
-bool ToWindows1252(std::string_view text, std::string& out, std::vector<std::string>& refused) {
-  while (!text.empty()) {
-    char32_t character = 0;
-    const std::size_t length = DecodeUtf8(text, character);
-    if (length == 0) return false;
-    if (const auto byte = UnicodeToWindows1252(character)) {
-      out.push_back(static_cast<char>(*byte));
-    } else {
-      refused.emplace_back(text.substr(0, length));
-    }
-    text.remove_prefix(length);
   }
   return true;
 }
@@ -261,7 +216,10 @@ class LineParser {
     if (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
     text = TrimRight(text);
     if (text.empty() && !may_be_empty) return Error("missing TEXT");
-    if (!ToWindows1252(text, action.text, action.refused)) return Error("TEXT is not UTF-8");
+    AnsiFromUtf8 in = Utf8ToAnsi(text);
+    if (in.malformed) return Error("TEXT is not UTF-8");
+    action.text = std::move(in.text);
+    action.refused = std::move(in.refused);
     return std::nullopt;
   }
 

@@ -2,12 +2,14 @@
 
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "runtime/bind_table.h"
 #include "runtime/decimal.h"
 #include "runtime/error_state.h"
 #include "runtime/evaluate.h"
 #include "runtime/strings.h"
+#include "runtime/utf8_text.h"
 #include "runtime/value_ref.h"
 
 namespace ordilan {
@@ -53,19 +55,30 @@ class CommandBindings {
 
 EvalCommandResult RunEvalCommand(std::span<const std::string_view> arguments) {
   if (arguments.empty()) return UsageError(std::string(kUsage));
+  // Every argument is taken in before anything is bound, so a refused one changes nothing.
+  std::vector<std::string> ansi;
+  for (std::string_view argument : arguments) {
+    AnsiFromUtf8 in = Utf8ToAnsi(argument);
+    if (in.malformed) return UsageError("ordilan-eval: an argument is not UTF-8 text\n");
+    if (!in.refused.empty()) {
+      return UsageError("ordilan-eval: " + NoAnsiFormMessage(in.refused.front()) + "\n");
+    }
+    ansi.push_back(std::move(in.text));
+  }
   CommandBindings bindings;
-  for (std::string_view argument : arguments.subspan(1)) {
+  for (std::size_t i = 1; i < ansi.size(); ++i) {
+    const std::string_view argument = ansi[i];
     const std::size_t equals = argument.find('=');
     if (equals == std::string_view::npos) return UsageError(std::string(kUsage));
     const std::string_view name = argument.substr(0, equals);
     if (!bindings.Bind(name, argument.substr(equals + 1))) {
-      return UsageError("ordilan-eval: cannot bind the name '" + std::string(name) + "'\n");
+      return UsageError("ordilan-eval: cannot bind the name '" + AnsiToUtf8(name) + "'\n");
     }
   }
   EvalCommandResult result;
-  result.output = EVALUATE(arguments[0]) + "\n";
+  result.output = AnsiToUtf8(EVALUATE(ansi[0])) + "\n";
   if (ErrorCode() != 0) {
-    result.output += "error " + std::to_string(ErrorCode()) + ": " + ErrorText() + "\n";
+    result.output += "error " + std::to_string(ErrorCode()) + ": " + AnsiToUtf8(ErrorText()) + "\n";
     result.exit_status = 1;
   }
   return result;

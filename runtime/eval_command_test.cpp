@@ -56,6 +56,41 @@ TEST(EvalCommand, BadUsageGivesStatusTwo) {
   EXPECT_EQ(RunCommand({"1", "AND=1"}).exit_status, 2);
 }
 
+// At a UTF-8 terminal: characters count once, come out whole, and one with no Windows-1252 form
+// is refused by name before anything is evaluated.
+TEST(EvalCommand, TextIsUtf8OutsideAndWindows1252Inside) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    int exit_status;
+    const char* output;
+    const char* errors;
+  } cases[] = {
+      {{"LEN('\xC3\xA9')"}, 0, "1\n", ""},
+      {{"SUB('Caf\xC3\xA9',4,1)"}, 0, "\xC3\xA9\n", ""},
+      {{"LEN(S) & S",
+        "S=\xE2\x82\xAC"
+        "5"},
+       0,
+       "2\xE2\x82\xAC"
+       "5\n",
+       ""},
+      {{"SUB(S,3,1)", "S=na\xC3\xAFve"}, 0, "\xC3\xAF\n", ""},
+      {{"'\xCE\xA9'"}, 2, "", "ordilan-eval: \"\xCE\xA9\" has no Windows-1252 form (U+03A9)\n"},
+      {{"S", "S=\xE2\x86\x92"},
+       2,
+       "",
+       "ordilan-eval: \"\xE2\x86\x92\" has no Windows-1252 form (U+2192)\n"},
+      {{"'caf\xE9'"}, 2, "", "ordilan-eval: an argument is not UTF-8 text\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const EvalCommandResult result = RunCommand(c.arguments);
+    EXPECT_EQ(result.exit_status, c.exit_status);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.errors, c.errors);
+  }
+}
+
 TEST(EvalCommand, BindingsDoNotOutliveTheCommand) {
   ASSERT_EQ(RunCommand({"N", "N=1"}).exit_status, 0);
   EXPECT_EQ(EVALUATE("N"), "");  // the command's scope is gone

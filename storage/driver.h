@@ -97,6 +97,14 @@ class DriverArgs {
 
 class ViewDriver;
 
+// For a driver's inner steps that hand an error code out through `error` beside their result:
+// records `code` and gives the result a failed operation has, so that a failure is one statement:
+//   if (table == nullptr) return FailWith(error, kErrorFileNotOpen);
+[[nodiscard]] inline std::int32_t FailWith(int* error, int code) {
+  *error = code;
+  return 0;
+}
+
 // A file driver: one entry for every operation.
 class FileDriver {
  public:

@@ -274,9 +274,9 @@ void WriteCallTrace(OpCode op, FileDesc& file, DriverArgs args, std::int64_t ela
   text += FormatCallLine(op, file, KeyOfCall(args), CurrentThreadNumber(), CurrentErrorState(),
                          elapsed_hundredths);
   if (trace.details) {
-    if (OpTransfersRecord(op)) {
+    if (OpHas(op, kOpTransfersRecord)) {
       text += FormatRecordDump(file);
-    } else if (op == OpCode::kSetKeyKey || op == OpCode::kSetKeyKeyPtr) {
+    } else if (OpHas(op, kOpTracesKeyValues)) {
       if (const KeyDesc* values = args.Key(1)) text += FormatKeyDump(*values);
     }
   }

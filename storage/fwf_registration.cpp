@@ -3,7 +3,6 @@
 namespace ordilan {
 
 DriverRegistration FwfRegistration(FileDriver* entry) {
-  using Op = OpCode;
   DriverRegistration record;
   record.name.Assign("FERNWOOD");
   record.library.Assign("V5FWF.DLL");
@@ -21,77 +20,12 @@ DriverRegistration FwfRegistration(FileDriver* entry) {
                                .max_memos = 256,
                                .max_record_length = 15084,
                                .max_memo_length = 64000};
-  const Op operations[] = {Op::kAdd,
-                           Op::kAppend,
-                           Op::kBof,
-                           Op::kBuildDyn,
-                           Op::kBuildFile,
-                           Op::kBuildKey,
-                           Op::kBytes,
-                           Op::kEof,
-                           Op::kClose,
-                           Op::kCommit,
-                           Op::kCopy,
-                           Op::kCreate,
-                           Op::kDelete,
-                           Op::kDuplicate,
-                           Op::kDuplicateKey,
-                           Op::kEmpty,
-                           Op::kFlush,
-                           Op::kGetFileKey,
-                           Op::kGetFilePtr,
-                           Op::kGetKeyPtr,
-                           Op::kGetProperty,
-                           Op::kGetPropertyKey,
-                           Op::kHoldFile,
-                           Op::kHoldFileSec,
-                           Op::kLockFile,
-                           Op::kLockFileSec,
-                           Op::kLogout,
-                           Op::kName,
-                           Op::kNext,
-                           Op::kNoMemo,
-                           Op::kOpen,
-                           Op::kPack,
-                           Op::kPointerFile,
-                           Op::kPointerKey,
-                           Op::kPositionFile,
-                           Op::kPositionKey,
-                           Op::kPrevious,
-                           Op::kPut,
-                           Op::kPutFilePtr,
-                           Op::kRecordsFile,
-                           Op::kRecordsKey,
-                           Op::kRegetFile,
-                           Op::kRegetKey,
-                           Op::kRelease,
-                           Op::kRemove,
-                           Op::kRename,
-                           Op::kResetFile,
-                           Op::kResetKey,
-                           Op::kRollback,
-                           Op::kSend,
-                           Op::kSetFile,
-                           Op::kSetFileKey,
-                           Op::kSetFilePtr,
-                           Op::kSetKey,
-                           Op::kSetKeyKeyPtr,
-                           Op::kSetKeyKey,
-                           Op::kSetKeyPtr,
-                           Op::kSetProperty,
-                           Op::kSetPropertyKey,
-                           Op::kShare,
-                           Op::kSkip,
-                           Op::kStream,
-                           Op::kUnlock,
-                           Op::kWatch,
-                           Op::kBuildDynFilter,
-                           Op::kBlobYield,
-                           Op::kBlobTake,
-                           Op::kBlobSize,
-                           Op::kBlobGetProp,
-                           Op::kBlobSetProp};
-  for (Op op : operations) record.operations.push_back(static_cast<std::uint8_t>(op));
+  // The operations the driver serves, in the order its record lists them.
+  for (const OpInfo& op : OpTable()) {
+    if (op.fwf_place == 0) continue;
+    if (record.operations.size() < op.fwf_place) record.operations.resize(op.fwf_place);
+    record.operations[op.fwf_place - 1] = static_cast<std::uint8_t>(op.code);
+  }
   const TypeCode types[] = {TypeCode::kByte,    TypeCode::kShort,  TypeCode::kUShort,
                             TypeCode::kDate,    TypeCode::kTime,   TypeCode::kLong,
                             TypeCode::kULong,   TypeCode::kSReal,  TypeCode::kReal,

@@ -1,10 +1,14 @@
 #pragma once
 // Operation codes of the file statements: the number a statement hands to a file driver (or to a
-// VIEW's entry) together with the FILE and its remaining arguments. The names are those printed in
-// driver traces; the lower-case suffix tells the argument form ("file" the FILE itself, "key" a
-// KEY, "ptr" a record pointer, "sec" a wait time in seconds, "len" an explicit length, "keykey" a
-// key and a second key, "view" a VIEW).
+// VIEW's entry) together with the FILE and its remaining arguments.
+//
+// Everything known about an operation is one row of one table (OpTable): its code, the name
+// printed in driver traces, what kind of operation it is (OpFlag), and where the FWF driver's
+// registration record lists it. The lower-case suffix of a name tells the argument form ("file"
+// the FILE itself, "key" a KEY, "ptr" a record pointer, "sec" a wait time in seconds, "len" an
+// explicit length, "keykey" a key and a second key, "view" a VIEW).
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace ordilan {
@@ -104,13 +108,39 @@ enum class OpCode : std::int32_t {
 
 inline constexpr int kLastOpCode = 95;
 
+// What kind of operation a code is; a row holds any combination.
+enum OpFlag : std::uint16_t {
+  kOpNone = 0,
+  kOpTransfersRecord = 1 << 0,  // reads or writes the record: a detailed trace dumps the record
+  kOpTracesKeyValues = 1 << 1,  // takes a second KEY of values: a detailed trace dumps them
+  kOpWritesFile = 1 << 2,       // changes what the file holds (or forces it to disk)
+  kOpNeedsKey = 1 << 3,         // its first argument must be a KEY of the FILE
+  kOpReadsBuiltKey = 1 << 4,    // positions through the key's index, which must have been built
+  kOpBuilds = 1 << 5,           // rebuilds the file or an index
+  kOpProperty = 1 << 6,         // gets or sets a property of the file, a key or a memo
+};
+
+struct OpInfo {
+  OpCode code;
+  std::string_view name;  // as printed in traces; "(35)" or "Internal" for codes with no operation
+  std::uint16_t flags;    // OpFlag bits
+  // Place (1-based) in the FWF driver's registration record, whose order is fixed; 0: the FWF
+  // driver does not serve the operation.
+  std::uint8_t fwf_place;
+};
+
+// Every code from 0 to kLastOpCode, in code order (row i has code i).
+std::span<const OpInfo> OpTable();
+
+// The row of `code`; null outside 0..kLastOpCode.
+const OpInfo* FindOp(int code);
+
+// True when `code`'s row has `flag`.
+bool OpHas(OpCode code, OpFlag flag);
+
 // The trace name of an operation code: "ADD", "SETkeykey", "(35)" for codes without an operation,
 // "Internal" for the runtime's reserved codes, and "" for anything outside 0..95.
 std::string_view OpName(int code);
 inline std::string_view OpName(OpCode code) { return OpName(static_cast<int>(code)); }
-
-// True for the operations after which a driver trace with details dumps the record buffer: the
-// operations that read or write a record.
-bool OpTransfersRecord(OpCode code);
 
 }  // namespace ordilan

@@ -37,6 +37,43 @@ TEST(OpCodesTest, NamesFollowTheTableAndAreEmptyOutsideIt) {
   EXPECT_EQ(OpName(OpCode::kSetView), "SETview");
 }
 
+// Each kind of operation, by the names of the operations that have it.
+TEST(OpCodesTest, FlagsMarkTheOperationsOfEachKind) {
+  const struct {
+    OpFlag flag;
+    const char* names;
+  } cases[] = {
+      {kOpTransfersRecord,
+       "ADD APPEND DELETE GETfilekey GETfileptr GETkeyptr NEXT PUT PREVIOUS ADDfilelen "
+       "GETfileptrlen PUTfileptr PUTfileptrlen APPENDlen REGETfile REGETkey "},
+      {kOpTracesKeyValues, "SETkeykey SETkeykeyptr "},
+      {kOpWritesFile,
+       "ADD BUILDfile APPEND BUILDkey DELETE EMPTY PACK FLUSH PUT ADDfilelen PUTfileptr "
+       "PUTfileptrlen APPENDlen "},
+      {kOpNeedsKey,
+       "BUILDdyn BUILDkey GETfilekey GETkeyptr POINTERkey RECORDSkey BUILDdynfilter SETfilekey "
+       "SETkey SETkeykey SETkeyptr SETkeykeyptr DUPLICATEkey POSITIONkey RESETkey REGETkey "},
+      {kOpReadsBuiltKey,
+       "GETfilekey GETkeyptr SETfilekey SETkey SETkeykey SETkeyptr SETkeykeyptr RESETkey "
+       "REGETkey "},
+      {kOpBuilds, "BUILDfile BUILDdyn BUILDkey PACK BUILDdynfilter "},
+      {kOpProperty,
+       "SET_PROPERTY GET_PROPERTY BLOB_GET_PROP BLOB_SET_PROP SETPROPERTYkey GETPROPERTYkey "},
+  };
+  for (const auto& c : cases) {
+    std::string listed;
+    for (const OpInfo& op : OpTable()) {
+      if (OpHas(op.code, c.flag)) listed += std::string(op.name) + " ";
+    }
+    EXPECT_EQ(listed, c.names) << c.flag;
+  }
+  EXPECT_FALSE(OpHas(static_cast<OpCode>(kLastOpCode + 1), kOpWritesFile));
+  EXPECT_EQ(FindOp(-1), nullptr);
+  EXPECT_EQ(FindOp(kLastOpCode + 1), nullptr);
+  ASSERT_NE(FindOp(45), nullptr);
+  EXPECT_EQ(FindOp(45)->code, OpCode::kSetKeyKey);
+}
+
 TEST(OpCodesTest, TraceTypeNamesCoverTheTableAndCallTheRestUnknown) {
   const struct {
     int code;

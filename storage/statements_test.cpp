@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "runtime/error_codes.h"
 #include "runtime/error_state.h"
 #include "storage/dispatcher.h"
+#include "storage/driver.h"
 #include "storage/testing_declarations.h"
 #include "storage/testing_memory_driver.h"
 
@@ -280,6 +282,14 @@ const StatementCase kFileStatements[] = {
      OpCode::kGetPropertyKey,
      {"key PEO:KEYCITYAGE", "number 31489", "reply"}},
 };
+
+TEST(DriverHelpersTest, FailWithRecordsTheCodeAndGivesNoResult) {
+  for (const int code : {kErrorRecordNotAvailable, kErrorFileAlreadyOpen}) {
+    int error = kErrorNone;
+    EXPECT_EQ(FailWith(&error, code), 0);
+    EXPECT_EQ(error, code);
+  }
+}
 
 TEST_F(StatementsTest, EveryFileStatementReachesTheDriverWithItsCodeAndArguments) {
   for (const StatementCase& c : kFileStatements) {

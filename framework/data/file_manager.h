@@ -122,12 +122,14 @@ class FileManager {
   std::span<std::uint8_t> Buffer() { return BUFFER; }
 
   // Fields, in declaration order.
+  // The manager of the file this one is an alias of: validation is delegated to it on a copy of
+  // this buffer. Null when this file is no alias.
   FileManager* ALIASEDFILE = nullptr;
   std::span<std::uint8_t> BUFFER;
   std::unique_ptr<std::vector<SavedBuffer>> BUFFERS;
   std::uint8_t CREATE = 1;
   ErrorManager* ERRORS = nullptr;
-  FileDesc* FILE = nullptr;
+  FileDesc* FILE = nullptr;  // the FILE declaration this manager reads and writes through
   const std::string* FILENAME = nullptr;
   std::string FILENAMEVALUE;
   std::uint8_t HASAUTOINC = 0;

@@ -62,7 +62,10 @@ class RelationManager {
   virtual Level UndoAutoNumber();
   virtual Level Close();
   virtual Level Delete(bool confirm);
-  virtual Level CascadeDelete(KeyDesc& key, std::vector<LinkingFieldPair>& pairs,
+  // Called on a child's manager by its parent's. The two cascades take the child's key and the
+  // linking pairs in different orders; derived managers override them by that signature, so the
+  // orders stay as they are.
+  virtual Level CascadeDelete(KeyDesc& child_key, std::vector<LinkingFieldPair>& pairs,
                               RelationMode mode);
   virtual void Kill();
   virtual Level Open();
@@ -70,12 +73,14 @@ class RelationManager {
   virtual void SaveLinkingFields();
   virtual void SetQuickScan(bool on, int propagate = 0);
   virtual Level Update(bool from_form);
-  virtual Level CascadeUpdate(std::vector<LinkingFieldPair>& pairs, KeyDesc& key,
+  virtual Level CascadeUpdate(std::vector<LinkingFieldPair>& pairs, KeyDesc& child_key,
                               RelationMode mode);
 
   // Fields, in declaration order.
   FileManager* ME = nullptr;
   std::unique_ptr<std::vector<RelationEntry>> RELATIONS;
+  // The relation manager of the file this one is an alias of (the counterpart of the file
+  // manager's ALIASEDFILE); null when none. Kept for derived managers; this one never reads it.
   RelationManager* ALIASFILE = nullptr;
   std::uint8_t USELOGOUT = 0;
   std::int32_t LASTTOUCHED = 0;
