@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/globals.h"
 #include "app/preferences.h"
 #include "app/referral_url.h"
 #include "ui/key_codes.h"
@@ -18,6 +19,9 @@ enum Action : int {
   kCopyUrl,
   kOpenUrl,
   kUndoDelete,
+  kProtectFile,
+  kChangePassword,
+  kRemoveProtection,
 };
 
 struct ActionEntry {
@@ -32,6 +36,10 @@ constexpr ActionEntry kActions[] = {
     {kCopyUrl, "Copy &URL", kCtrlKey | kShiftKey | 'U'},
     {kOpenUrl, "&Open URL", kCtrlKey | 'U'},
     {kUndoDelete, "U&ndo delete", kCtrlKey | 'Z'},
+    // The data file's password (file_protection.h); no keys of their own.
+    {kProtectFile, "Protect with a password\x85", 0},
+    {kChangePassword, "Change password\x85", 0},
+    {kRemoveProtection, "Remove password protection\x85", 0},
 };
 
 // Window-wide alert-key slots of these actions; the browse list's are the list's own.
@@ -61,7 +69,9 @@ void ListActions::Install(WindowId window) {
   if (browse_.POPUP != nullptr) browse_.POPUP->SetItemCheck(show_item_, show_passwords_);
   EnableUndo();
   int slot = kFirstKeySlot;
-  for (const ActionEntry& entry : kActions) runtime_.SetAlertKey(window, 0, slot++, entry.key);
+  for (const ActionEntry& entry : kActions) {
+    if (entry.key != 0) runtime_.SetAlertKey(window, 0, slot++, entry.key);
+  }
 }
 
 bool ListActions::TakeEvent(const Event& event) {
@@ -71,7 +81,7 @@ bool ListActions::TakeEvent(const Event& event) {
   }
   if (event.code == kEventAlertKey) {
     for (const ActionEntry& entry : kActions) {
-      if (entry.key == runtime_.KeyCode()) {
+      if (entry.key != 0 && entry.key == runtime_.KeyCode()) {
         Carry(entry.action);
         return true;
       }
@@ -107,6 +117,15 @@ void ListActions::Carry(int action) {
       break;
     case kUndoDelete:
       UndoDelete();
+      break;
+    case kProtectFile:
+      ChangeProtection(ProtectionChange::kProtect);
+      break;
+    case kChangePassword:
+      ChangeProtection(ProtectionChange::kChangePassword);
+      break;
+    case kRemoveProtection:
+      ChangeProtection(ProtectionChange::kRemove);
       break;
     default:
       break;
@@ -196,6 +215,13 @@ void ListActions::Tell(const std::string& text) {
   box.text = text;
   box.icon = MessageIcon::kExclamation;
   (void)runtime_.ShowMessageBox(box);
+}
+
+void ListActions::ChangeProtection(ProtectionChange change) {
+  if (!ChangeDataFileProtection(runtime_, DataFile, change)) return;
+  browse_.ReloadFromFile();
+  browse_.RefreshControls();
+  runtime_.SelectControl(window_, browse_.LISTCONTROL);
 }
 
 }  // namespace ordilan

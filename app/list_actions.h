@@ -10,6 +10,8 @@
 //   Open URL         Ctrl+U        the referral URL in the desktop's browser (http and https)
 //   Undo delete      Ctrl+Z        adds back the record deleted last in this run, byte for byte
 //                                  (again for the one before; the item is disabled when none)
+//   Protect with a password…, Change password…, Remove password protection…
+//                                  the data file's password (file_protection.h)
 //
 // Nothing copied or opened is written to a log, a trace or standard error.
 #include <cstddef>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "app/clipboard_keeper.h"
+#include "app/file_protection.h"
 #include "framework/browse/browse_manager.h"
 #include "ui/masked_list_rows.h"
 
@@ -61,6 +64,7 @@ class ListActions {
   void Tell(const std::string& text);
   void UndoDelete();
   void EnableUndo();
+  void ChangeProtection(ProtectionChange change);
 
   WindowRuntime& runtime_;
   BrowseManager& browse_;

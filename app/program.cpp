@@ -2,6 +2,8 @@
 
 #include <cfenv>
 
+#include "app/data_dictionary.h"
+#include "app/file_protection.h"
 #include "app/globals.h"
 #include "app/main_window.h"
 #include "app/window_definitions.h"
@@ -21,12 +23,16 @@ void ProgramStart() {
   RegisterApplicationDefinitions(ProgramDefinitions());
   AppErrors.Init(&runtime);
   AppSettings.Init(kSettingsFile);
-  DataRelationsRef = &DataRelations;
-  DataRelations.Init();
-  CallResponse = Newscreen();
+  // A protected data file is unlocked before anything opens it; giving up ends the program.
+  const bool unlocked = UnlockDataFileAtStart(runtime, kDataFileName);
+  if (unlocked) {
+    DataRelationsRef = &DataRelations;
+    DataRelations.Init();
+    CallResponse = Newscreen();
+  }
   AppSettings.ClosingHook();
   AppSettings.Kill();
-  DataRelations.Kill();
+  if (unlocked) DataRelations.Kill();
   AppErrors.Kill();
 }
 

@@ -57,6 +57,7 @@ constexpr MessageEntry kMessages[] = {
     {93, "BUILD Cancelled"},
     {95, "Server Not Found"},
     {96, "Remote Object Not Found"},
+    {97, "Wrong Password"},
     {301, "Invalid Function"},
     {302, "File Not Found"},
     {303, "Path Not Found"},

@@ -1,5 +1,5 @@
 #pragma once
-// The table of ERRORCODE texts (file errors 2-96, host errors 301-391, 401-410, runtime errors
+// The table of ERRORCODE texts (file errors 2-97, host errors 301-391, 401-410, runtime errors
 // 501-544, 601-605, evaluator errors 800-802) exactly as the runtime shows them.
 #include <string_view>
 

@@ -27,7 +27,8 @@ void DefaultHandler(int check, std::string_view file_name) {
 
 std::string Status::ToString() const {
   static const char* const kNames[] = {"ok",        "corrupt",   "io",        "not an FWF file",
-                                       "not found", "duplicate", "read-only", "busy"};
+                                       "not found", "duplicate", "read-only", "busy",
+                                       "wrong password"};
   std::string text = kNames[static_cast<int>(kind_)];
   if (number_ != 0) text += " (" + std::to_string(number_) + ")";
   return text;

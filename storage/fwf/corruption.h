@@ -43,6 +43,7 @@ enum Check : int {
   kCheckCharTables = 3006,        // the character-tables record has the wrong size
   kCheckWalkOrder = 3007,         // a walk reached a page twice or went backwards
   kCheckIssuedNumber = 3008,      // LastIssuedNumber is behind a number in use
+  kCheckKeyBlock = 3009,          // a protected file's key block is damaged or unknown
 };
 
 // The message text for a check number: "Possible data corruption in file (N)".

@@ -39,7 +39,8 @@ bool IsDirectory(os::FileSystem* fs, const char* path) {
 }
 
 // Creates a private store in the first directory that takes one, and unlinks its name at once.
-Status OpenPrivateStore(os::FileSystem* fs, const std::string& owner,
+// A private store of a protected file is encrypted too, with a key of its own.
+Status OpenPrivateStore(os::FileSystem* fs, const std::string& owner, bool encrypted,
                         std::unique_ptr<PageStore>* store) {
   static std::atomic<std::uint32_t> counter{0};
   StoreOptions options;
@@ -47,6 +48,7 @@ Status OpenPrivateStore(os::FileSystem* fs, const std::string& owner,
   options.sharing = os::Sharing::kDenyAll;
   options.disposition = os::Disposition::kCreateNew;
   options.owner = owner;
+  options.random_key_for_new_file = encrypted;
   Status status = Status::Io(ENOENT);
   for (const std::string& directory : PrivateStoreDirectories()) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
@@ -162,7 +164,9 @@ int BuildDynamicIndex(os::FileSystem* fs, FileDesc& file, FwfFileState& state,
     if (int error = CompileFilter(file, filter, &compiled)) return error;
   }
   std::unique_ptr<PageStore> index;
-  if (int error = TableRecords::ErrorOf(OpenPrivateStore(fs, file.owner, &index))) return error;
+  if (int error = TableRecords::ErrorOf(
+          OpenPrivateStore(fs, file.owner, state.store->is_protected(), &index)))
+    return error;
   // The key builder reads the definition when it builds, so new components take effect at once.
   const std::vector<KeyComponent> previous = std::move(definition.components);
   definition.components = std::move(parsed);

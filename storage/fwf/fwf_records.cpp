@@ -45,6 +45,8 @@ int TableRecords::ErrorOf(const Status& status, int not_found) {
       return 300 + MapOsError(status.number());  // the operating system's error
     case StatusKind::kCorrupt:
       return 90;
+    case StatusKind::kWrongPassword:
+      return kWrongPasswordError;
   }
   return 90;
 }

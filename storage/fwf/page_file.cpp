@@ -12,12 +12,44 @@ PageFile::PageFile(std::unique_ptr<os::File> file, std::string name, std::string
   if (!owner.empty()) scrambler_.emplace(owner);
 }
 
+Status PageFile::Attach(const std::shared_ptr<const FileKey>& key) {
+  std::uint8_t bytes[kKeyBlockSize];
+  std::size_t got = 0;
+  os::IoStatus io = file_->ReadAt(0, bytes, sizeof(bytes), &got);
+  if (!io.ok()) return Status::Io(io.error);
+  if (!StartsWithKeyBlock(bytes, got)) return Status::Ok();
+  KeyBlock block;
+  FWF_RETURN_IF_ERROR(DecodeKeyBlock(bytes, got, &block));
+  std::shared_ptr<const FileKey> found =
+      key != nullptr && key->salt == block.salt ? key : FindFileKey(block.salt);
+  if (found == nullptr) return Status::Of(StatusKind::kWrongPassword);
+  UseKey(block, std::move(found));
+  return Status::Ok();
+}
+
+void PageFile::UseKey(const KeyBlock& block, std::shared_ptr<const FileKey> key) {
+  scrambler_.reset();
+  scrambler_.emplace(key->cipher_key);
+  key_ = std::move(key);
+  key_block_ = block;
+  base_ = kKeyBlockSize;
+}
+
+Status PageFile::StartProtected(const KeyBlock& block, std::shared_ptr<const FileKey> key) {
+  std::uint8_t bytes[kKeyBlockSize];
+  EncodeKeyBlock(block, bytes);
+  os::IoStatus io = file_->WriteAt(0, bytes, sizeof(bytes));
+  if (!io.ok()) return Status::Io(io.error);
+  UseKey(block, std::move(key));
+  return Status::Ok();
+}
+
 Status PageFile::ReadAt(std::uint64_t offset, std::uint8_t* data, std::size_t size,
                         std::size_t* got) {
   if (scrambler_ && (offset % kScrambleBlock != 0 || size % kScrambleBlock != 0)) {
     return Status::Corrupt(kCheckUnalignedRead);
   }
-  os::IoStatus io = file_->ReadAt(offset, data, size, got);
+  os::IoStatus io = file_->ReadAt(base_ + offset, data, size, got);
   if (!io.ok()) return Status::Io(io.error);
   if (scrambler_) {
     const std::size_t whole = *got - *got % kScrambleBlock;
@@ -50,7 +82,7 @@ Status PageFile::Write(std::uint64_t offset, const std::uint8_t* data, std::size
     if (!scrambler_->Scramble(offset, scratch_.data(), size)) return Status::Io(EIO);
     out = scratch_.data();
   }
-  os::IoStatus io = file_->WriteAt(offset, out, size);
+  os::IoStatus io = file_->WriteAt(base_ + offset, out, size);
   return io.ok() ? Status::Ok() : Status::Io(io.error);
 }
 
@@ -60,13 +92,15 @@ Status PageFile::Flush() {
 }
 
 Status PageFile::Truncate(std::uint64_t size) {
-  os::IoStatus io = file_->Truncate(size);
+  os::IoStatus io = file_->Truncate(base_ + size);
   return io.ok() ? Status::Ok() : Status::Io(io.error);
 }
 
 Status PageFile::Size(std::uint64_t* size) {
   os::IoStatus io = file_->Size(size);
-  return io.ok() ? Status::Ok() : Status::Io(io.error);
+  if (!io.ok()) return Status::Io(io.error);
+  *size = *size > base_ ? *size - base_ : 0;
+  return Status::Ok();
 }
 
 Status PageFile::ReadHeaderBytes(std::uint8_t* bytes, bool* empty) {

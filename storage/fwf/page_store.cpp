@@ -39,6 +39,17 @@ Status PageStore::Open(os::FileSystem* fs, const std::string& path, const StoreO
   if (!io.ok()) return Status::Io(io.error);
   std::unique_ptr<PageStore> opened(
       new PageStore(std::make_unique<PageFile>(std::move(os_file), path, options.owner), options));
+  FWF_RETURN_IF_ERROR(opened->Report(opened->file_->Attach()));
+  if (options.random_key_for_new_file && opened->writable_ && !opened->file_->is_protected()) {
+    std::uint64_t size = 0;
+    FWF_RETURN_IF_ERROR(opened->file_->Size(&size));
+    if (size == 0) {
+      KeyBlock block;
+      std::shared_ptr<const FileKey> key;
+      FWF_RETURN_IF_ERROR(RandomFileKey(&block, &key));
+      FWF_RETURN_IF_ERROR(opened->file_->StartProtected(block, std::move(key)));
+    }
+  }
   if (options.header_under_lock) {
     opened->awaiting_header_ = true;
     *store = std::move(opened);
@@ -335,12 +346,12 @@ Status PageStore::LoadMany(std::vector<std::int64_t> numbers) {
     FWF_RETURN_IF_ERROR(zones_.ZoneOf(number, &size_class));
     const std::uint64_t offset = PageOffset(number);
     if (offset != run_end) {
-      if (announce && run_end > run_start) file()->WillRead(run_start, run_end - run_start);
+      if (announce && run_end > run_start) file_->WillRead(run_start, run_end - run_start);
       run_start = offset;
     }
     run_end = offset + static_cast<std::uint64_t>(size_class) * kUnit;
   }
-  if (announce) file()->WillRead(run_start, run_end - run_start);
+  if (announce) file_->WillRead(run_start, run_end - run_start);
   for (std::int64_t number : numbers) {
     CachedPage* page = nullptr;
     FWF_RETURN_IF_ERROR(Load(number, &page));

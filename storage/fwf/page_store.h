@@ -87,6 +87,9 @@ struct StoreOptions {
   // first Refresh, under its lock, reads it, recovers an interrupted commit and gives an empty
   // file its header.
   bool header_under_lock = false;
+  // A new, empty file is encrypted with a random key of its own that is never stored: for
+  // private files that hold what a protected file holds and die with the open.
+  bool random_key_for_new_file = false;
 };
 
 enum class SeekMode {
@@ -193,6 +196,8 @@ class PageStore {
   os::File* file() { return file_->file(); }
   const std::string& name() const { return file_->name(); }
   bool writable() const { return writable_; }
+  // True when the file is password-protected (its image encrypted behind a key block).
+  bool is_protected() const { return file_->is_protected(); }
 
   // PACK: truncates the file to its data end (after a commit).
   Status TruncateToDataEnd();

@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -34,7 +35,15 @@ struct ContextDeleter {
 
 }  // namespace
 
-Scrambler::Scrambler(std::string_view owner) : key_(DeriveKey(owner)) {}
+Scrambler::Scrambler(std::string_view owner) {
+  std::array<std::uint8_t, 64> key = DeriveKey(owner);
+  std::copy(key.begin(), key.end(), key_.data());
+  os::WipeBytes(key.data(), key.size());
+}
+
+Scrambler::Scrambler(const os::SecretBytes& key) {
+  std::copy(key.data(), key.data() + std::min(key.size(), key_.size()), key_.data());
+}
 
 bool Scrambler::Scramble(std::uint64_t offset, std::uint8_t* data, std::size_t size) const {
   return Transform(true, offset, data, size);

@@ -15,7 +15,11 @@ enum class StatusKind {
   kDuplicate,  // a record with an equal header exists
   kReadOnly,   // the store was opened for reading only
   kBusy,       // a lock is held by another open; number = errno
+  kWrongPassword,  // the file is protected and the password given (or none) does not open it
 };
+
+// The error a FILE statement posts for kWrongPassword.
+inline constexpr int kWrongPasswordError = 97;
 
 class [[nodiscard]] Status {
  public:

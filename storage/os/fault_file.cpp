@@ -1,6 +1,8 @@
 #include "storage/os/fault_file.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 namespace ordilan::os {
@@ -194,8 +196,7 @@ bool FaultFileSystem::UndoRename(const PendingRename& rename) {
            .ok()) {
     return false;
   }
-  bool restored =
-      file->WriteAt(0, rename.replaced_bytes.data(), rename.replaced_bytes.size()).ok();
+  bool restored = file->WriteAt(0, rename.replaced_bytes.data(), rename.replaced_bytes.size()).ok();
   if (sync_base_) restored &= file->Flush().ok();
   return restored;
 }
@@ -204,20 +205,12 @@ IoStatus FaultFileSystem::Rename(const std::string& from, const std::string& to)
   if (crashed_) return IoStatus{EIO};
   if (int error = NextOperation(); error != 0) return IoStatus{error};
   PendingRename pending{from, to, false, {}};
-  std::unique_ptr<File> replaced;
-  if (base_->Open(to, Access::kRead, Sharing::kDenyNone, Disposition::kOpenExisting, &replaced)
-          .ok()) {
-    // A crash before the directory flush brings the replaced file back.
-    std::uint64_t size = 0;
-    std::size_t got = 0;
-    if (IoStatus status = replaced->Size(&size); !status.ok()) return status;
+  // A crash before the directory flush brings the replaced file back. It is read around the
+  // sharing modes: the caller may hold it deny-all while it replaces it.
+  if (std::ifstream replaced(to, std::ios::binary); replaced) {
     pending.replaced = true;
-    pending.replaced_bytes.resize(static_cast<std::size_t>(size));
-    if (IoStatus status = replaced->ReadAt(0, pending.replaced_bytes.data(), size, &got);
-        !status.ok()) {
-      return status;
-    }
-    replaced.reset();
+    pending.replaced_bytes.assign(std::istreambuf_iterator<char>(replaced),
+                                  std::istreambuf_iterator<char>());
   }
   if (IoStatus status = base_->Rename(from, to); !status.ok()) return status;
   auto changes = unflushed_.find(from);

@@ -18,7 +18,8 @@
 // A rename counts as a write operation and stays undone by a crash until its directory is flushed
 // (FlushDirectory, another write operation): Restart moves the file back to its old name and gives
 // a replaced target its old bytes again. kKeepRandomSubset keeps a random number of the oldest
-// unflushed renames, since a journal keeps them in order.
+// unflushed renames, since a journal keeps them in order. Replaced targets are read from the real
+// file system, whatever the base.
 //
 // The wrapper keeps what it needs to undo unflushed writes per path, so closing and reopening a
 // file between operations behaves as on a real disk. Not thread-safe: one test thread at a time.

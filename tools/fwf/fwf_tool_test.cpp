@@ -15,8 +15,10 @@
 
 #include "runtime/error_state.h"
 #include "runtime/testing_temp_dir.h"
+#include "storage/fwf/file_keys.h"
 #include "storage/fwf/fwf_driver.h"
 #include "storage/fwf/fwf_file_state.h"
+#include "storage/fwf/fwf_protection.h"
 #include "storage/fwf/records.h"
 #include "storage/fwf/testing_child_process.h"
 #include "storage/statements.h"
@@ -48,6 +50,8 @@ class FwfToolTest : public ::testing::Test {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, dir_.path().c_str());
+    // Never a terminal: a protected file must not wait for a password typed by nobody.
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, dir_.File(tag + ".out").c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, dir_.File(tag + ".err").c_str(),
@@ -228,6 +232,42 @@ TEST_F(FwfToolTest, ARejectedImportLeavesNoNewFileBehind) {
     EXPECT_FALSE(std::filesystem::exists(Path("fresh.FWF"))) << input.substr(0, 30);
     EXPECT_LT(run.err.size(), 400u) << run.err.substr(0, 400);
   }
+}
+
+TEST_F(FwfToolTest, AProtectedFileNeedsItsPasswordFileButInfoTellsItsProtectionWithout) {
+  Import(20);
+  ASSERT_TRUE(fwf::ChangeFileProtection(os::DefaultFileSystem(), Path("data.FWF"), std::nullopt,
+                                        "tool secret", fwf::KdfParameters{10, 1, 1})
+                  .ok());
+  fwf::ForgetFileKeys();
+  WriteWholeFile(Path("right.txt"), "tool secret\n");
+  WriteWholeFile(Path("wrong.txt"), "tool secreT\r\n");
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    std::string out;  // a part of what it writes
+    std::string err;
+  } cases[] = {
+      {{"info", "data"}, 0, "protected: scrypt N=2^10 r=1 p=1, AES-256-XTS", ""},
+      {{"info", "data", "--password-file", "right.txt"}, 0, "20 records", ""},
+      {{"dump", "data"}, 1, "", "give --password-file"},
+      {{"dump", "data", "--password-file", "wrong.txt"}, 1, "", "wrong password"},
+      {{"dump", "data", "--password-file", "missing.txt"}, 1, "", "cannot read the password"},
+      {{"import", "data", "in.csv", "--password-file", "right.txt"}, 0, "", ""},
+      {{"dump", "data", "--password-file", "right.txt"}, 0, "user19", ""},
+      {{"check", "data", "--password-file", "right.txt"}, 0, "consistent", ""},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = Tool(c.args);
+    EXPECT_EQ(run.code, c.code) << c.args[0] << " " << c.args.back() << ": " << run.err;
+    EXPECT_NE(run.out.find(c.out), std::string::npos) << c.args.back() << ": " << run.out;
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << c.args.back() << ": " << run.err;
+    EXPECT_EQ((run.out + run.err).find("secre"), std::string::npos);  // never echoed
+  }
+  // The import went into the protected file, encrypted: 40 records, none in the clear.
+  EXPECT_EQ(ReadWholeFile(Path("data.FWF")).find("Company 1"), std::string::npos);
+  const ToolRun info = Tool({"info", "data", "--password-file", "right.txt"});
+  EXPECT_NE(info.out.find("40 records"), std::string::npos) << info.out;
 }
 
 TEST_F(FwfToolTest, MalformedNumbersAndUnknownOptionsAreUsageErrors) {

@@ -9,9 +9,13 @@
 //   fwf build FILE                     rebuild every key, then check the file
 //   fwf pack FILE                      rebuild the keys, cut the file to its data end, check it
 // Every command takes --wait SECONDS: how long another program's lock on the file is waited for
-// (10 by default, 0 for no limit).
+// (10 by default, 0 for no limit), and --password-file FILE: the password of a protected file, on
+// the first line of FILE (without it the password is asked for on a terminal). fwf info shows
+// whether a file is protected, and how, without a password.
 // CSV is RFC 4180 in UTF-8 with a header row naming the fields without their prefix.
 // Exit codes: 0 success, 1 failure or damage found, 2 usage, 3 damage that stopped the tool.
+#include <unistd.h>
+
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -20,6 +24,8 @@
 
 #include "storage/fwf/fwf_file_state.h"
 #include "tools/fwf/commands.h"
+#include "tools/fwf/password.h"
+#include "tools/fwf/read_session.h"
 
 namespace {
 
@@ -34,7 +40,7 @@ int Usage() {
                "       fwf export FILE CSV\n"
                "       fwf build FILE\n"
                "       fwf pack FILE\n"
-               "       (every command also takes --wait SECONDS)\n");
+               "       (every command also takes --wait SECONDS and --password-file FILE)\n");
   return 2;
 }
 
@@ -76,8 +82,13 @@ int main(int argc, char** argv) {
 
   long key = 0, batch = 0, wait = kDefaultWaitSeconds;
   std::string table = "UNNAMED";
+  std::optional<std::string> password_file;
   for (const auto& [name, value] : options) {
     std::optional<long> number;
+    if (name == "--password-file") {
+      password_file = value;
+      continue;
+    }
     if (name == "--table" && command == "dump") {
       table = value;
       continue;
@@ -94,6 +105,16 @@ int main(int argc, char** argv) {
   }
   ordilan::fwf::SetRecoverSeconds(static_cast<std::int32_t>(wait));
 
+  const bool known = command == "info" || command == "dump" || command == "check" ||
+                     command == "build" || command == "pack" || with_csv;
+  if (!known) return Usage();
+  if (command == "info") {
+    const std::string protection = DescribeProtection(file);
+    if (!protection.empty()) std::cout << PathOf(file) << ": " << protection << "\n";
+    // Without a password, info stops at what the key block tells.
+    if (protection.rfind("protected", 0) == 0 && !password_file && !isatty(STDIN_FILENO)) return 0;
+  }
+  if (int error = UnlockForTool(file, password_file, std::cerr)) return error;
   if (command == "info") return Info(file, std::cout, std::cerr);
   if (command == "dump") return Dump(file, table, static_cast<int>(key), std::cout, std::cerr);
   if (command == "check") return Check(file, std::cout);

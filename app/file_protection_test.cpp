@@ -1,0 +1,120 @@
+// The data file's password in the program: the password window at start (wrong passwords refused
+// after a growing delay, Esc gives up) and the popup actions, run through the batch mode.
+#include "app/file_protection.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/batch_runtime.h"
+#include "app/batch_script.h"
+#include "app/testing_program_run.h"
+#include "runtime/testing_temp_dir.h"
+#include "storage/fwf/file_keys.h"
+#include "storage/fwf/fwf_protection.h"
+#include "storage/fwf/page_store.h"
+
+namespace ordilan {
+namespace {
+
+using testing::ReadWholeFile;
+
+constexpr fwf::KdfParameters kCheapKdf{10, 1, 1};
+
+TEST(FileProtectionTest, WrongPasswordsAtStartAreRefusedAfterAGrowingDelay) {
+  const struct {
+    const char* script;
+    bool unlocked;
+    std::vector<int> delays;
+  } cases[] = {
+      {"type 2 right one\npress 3\n", true, {}},
+      {"type 2 wrong\npress 3\nanswer OK\ntype 2 Right one\nkey 2 Enter\nanswer OK\n"
+       "type 2 right one\npress 3\n",
+       true,
+       {1000, 2000}},
+      {"key 2 Esc\n", false, {}},
+      {"type 2 wrong\npress 3\nanswer OK\npress 4\n", false, {1000}},
+      {"type 2 right one\nclose\n", false, {}},
+  };
+  testing::TempDir dir;
+  testing::SeedWithFwfTool(dir.path(), {{"Acme", "5"}});
+  const std::string path = dir.File("data.FWF");
+  ASSERT_TRUE(
+      fwf::ChangeFileProtection(os::DefaultFileSystem(), path, std::nullopt, "right one", kCheapKdf)
+          .ok());
+  const std::string protected_bytes = ReadWholeFile(path);
+  std::vector<int> delays;
+  SetPasswordDelay([&](int milliseconds) { delays.push_back(milliseconds); });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    fwf::ForgetFileKeys();
+    delays.clear();
+    std::vector<BatchAction> actions;
+    ASSERT_FALSE(ParseBatchScript(c.script, actions));
+    std::ostringstream transcript;
+    BatchRuntime runtime(transcript);
+    runtime.QueueScript(actions);
+    EXPECT_EQ(UnlockDataFileAtStart(runtime, dir.File("data")), c.unlocked);
+    EXPECT_TRUE(runtime.Finish().empty()) << runtime.Finish().front();
+    EXPECT_EQ(delays, c.delays);
+    EXPECT_EQ(transcript.str().find("window: Password"), 0u) << transcript.str();
+    EXPECT_EQ(transcript.str().find("right"), std::string::npos);  // never shown
+    std::unique_ptr<fwf::PageStore> store;
+    fwf::StoreOptions read_only;
+    read_only.access = os::Access::kRead;
+    EXPECT_EQ(fwf::PageStore::Open(os::DefaultFileSystem(), path, read_only, &store).ok(),
+              c.unlocked);
+    store.reset();
+    EXPECT_EQ(ReadWholeFile(path), protected_bytes);
+  }
+  SetPasswordDelay(nullptr);
+  fwf::ForgetFileKeys();
+  const std::vector<int> expected = {1000, 2000, 4000, 8000, 16000, 30000, 30000};
+  for (int wrong = 1; wrong <= 7; ++wrong) {
+    EXPECT_EQ(WrongPasswordDelayMs(wrong), expected[static_cast<std::size_t>(wrong - 1)]);
+  }
+}
+
+// The whole story in the real program, each step a new run: protect, change, remove.
+TEST(FileProtectionProcess, ProtectionIsTurnedOnChangedAndRemovedInTheBatchMode) {
+  testing::TempDir dir;
+  testing::SeedWithFwfTool(dir.path(), {{"Acme", "5"}, {"Zed", "6"}});
+  const std::string path = dir.File("data.FWF");
+  const std::string popup = "key 8 MouseRightUp\nmenu ";
+  const struct {
+    std::string script;
+    bool protected_after;
+  } runs[] = {
+      {popup + "Protect with a password\xE2\x80\xA6\n" +
+           "type 2 first pw\npress 3\ntype 2 first pw\npress 3\npress 7\n",
+       true},
+      {"type 2 first pw\npress 3\n" + popup + "Change password\xE2\x80\xA6\n" +
+           "type 2 first pw\npress 3\ntype 2 second\npress 3\ntype 2 second\npress 3\npress 7\n",
+       true},
+      {"type 2 second\npress 3\n" + popup +
+           "Remove password protection\xE2\x80\xA6\ntype 2 second\npress 3\npress 7\n",
+       false},
+      {"press 7\n", false},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.script);
+    const auto result = testing::RunScriptIn(dir.path(), run.script);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_NE(result.out.find("row: Acme"), std::string::npos) << result.out;
+    const std::string bytes = ReadWholeFile(path);
+    EXPECT_EQ(bytes.rfind("fErNseal", 0) == 0, run.protected_after);
+    EXPECT_EQ(bytes.find("Acme") == std::string::npos, run.protected_after);
+    EXPECT_EQ((result.out + result.err).find("first pw"), std::string::npos);
+  }
+  // Esc at the start of a protected file ends the program before the file is opened.
+  ASSERT_TRUE(
+      fwf::ChangeFileProtection(os::DefaultFileSystem(), path, std::nullopt, "pw", kCheapKdf).ok());
+  const std::string before = ReadWholeFile(path);
+  const auto result = testing::RunScriptIn(dir.path(), "key 2 Esc\n");
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, "window: Password\nclosed: Password\n");
+  EXPECT_EQ(ReadWholeFile(path), before);
+}
+
+}  // namespace
+}  // namespace ordilan
