@@ -87,6 +87,9 @@ void BatchRuntime::QueueScript(const std::vector<BatchAction>& actions) {
       case Kind::kThumb:
         QueueThumbDrag(action.control, action.value);
         break;
+      case Kind::kHeading:
+        QueueHeadingClick(action.control, action.value);
+        break;
       case Kind::kTab:
         QueueChooseTab(action.control, action.value);
         break;

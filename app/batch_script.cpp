@@ -41,6 +41,7 @@ constexpr ActionWord kActionWords[] = {
     {"key", BatchAction::Kind::kKey},
     {"scroll", BatchAction::Kind::kScroll},
     {"thumb", BatchAction::Kind::kThumb},
+    {"heading", BatchAction::Kind::kHeading},
     {"tab", BatchAction::Kind::kTab},
     {"close", BatchAction::Kind::kClose},
     {"ticks", BatchAction::Kind::kTicks},
@@ -110,6 +111,8 @@ class LineParser {
         return Controls(action, "ROW");
       case Kind::kThumb:
         return Controls(action, "PERCENT");
+      case Kind::kHeading:
+        return Controls(action, "COLUMN");
       case Kind::kTab:
         return Controls(action, "TAB");
       case Kind::kType:

@@ -5,8 +5,8 @@
 // action; TEXT is the rest of the line (UTF-8, turned into the system's Windows-1252 text).
 //
 //   press N | type N TEXT | select N ROW | key N KEYNAME | scroll N
-//   up|down|pageup|pagedown|top|bottom thumb N PERCENT | tab N TAB | close | ticks COUNT | timers
-//   LIMIT | answer BUTTON | menu ITEM | file [PATH] | expect-title TEXT
+//   up|down|pageup|pagedown|top|bottom thumb N PERCENT | heading N COLUMN | tab N TAB | close |
+//   ticks COUNT | timers LIMIT | answer BUTTON | menu ITEM | file [PATH] | expect-title TEXT
 //
 // `file PATH` answers the next file dialog with PATH (the rest of the line, taken as the file
 // system's bytes); `file` alone cancels it.
@@ -30,6 +30,7 @@ struct BatchAction {
     kKey,
     kScroll,
     kThumb,
+    kHeading,
     kTab,
     kClose,
     kTicks,
@@ -42,7 +43,8 @@ struct BatchAction {
   Kind kind = Kind::kPress;
   int line = 0;
   int control = 0;
-  int value = 0;     // row, key code, scroll event, percent, tab, count, limit, button, menu item
+  // row, key code, scroll event, percent, column, tab, count, limit, button, menu item
+  int value = 0;
   std::string text;  // typed text (Windows-1252), menu item text, expected title, file path
   // Characters of a typed text that have no Windows-1252 form (the entry refuses them).
   std::vector<std::string> refused;

@@ -34,6 +34,7 @@ TEST(BatchScript, EveryActionWithItsArguments) {
       {"scroll 8 pagedown", Kind::kScroll, 8, kEventPageDown, ""},
       {"scroll 8 Top", Kind::kScroll, 8, kEventScrollTop, ""},
       {"thumb 8 40", Kind::kThumb, 8, 40, ""},
+      {"heading 8 3", Kind::kHeading, 8, 3, ""},
       {"tab 3 4", Kind::kTab, 3, 4, ""},
       {"close", Kind::kClose, 0, 0, ""},
       {"close # the form", Kind::kClose, 0, 0, ""},

@@ -5,6 +5,9 @@
 #include "app/data_dictionary.h"
 #include "app/globals.h"
 #include "app/list_actions.h"
+#include "app/list_find.h"
+#include "app/list_sort.h"
+#include "app/window_move.h"
 #include "app/procedure_window.h"
 #include "app/report_procedure.h"
 #include "app/transfer_actions.h"
@@ -24,6 +27,9 @@ constexpr const char* kProcedureName = "Newscreen";
 constexpr std::size_t kViewPositionSize = 1024;
 constexpr std::size_t kViewPositionField = 8;  // 1-based in the list queue
 constexpr std::uint16_t kUpdateProcedure = 1;
+// Shift+F10 shows the list's popup menu, as the right button does.
+constexpr int kPopupKey = kShiftKey | (kF1Key + 9);
+constexpr int kPopupKeySlot = 250;
 
 // The list's columns: list queue field (1-based) and the record field it shows.
 struct Column {
@@ -34,6 +40,9 @@ constexpr Column kColumns[] = {
     {1, kDatCompany},  {2, kDatRates},         {3, kDatUserId},
     {4, kDatPassword}, {5, kDatReceivedCheck}, {6, kDatRefUrl},
 };
+// The columns' headings, for the sort and query menus and forms.
+constexpr const char* kColumnTitles[] = {"Company",  "Rates",          "Userid",
+                                         "Password", "Check Received", "Ref URL"};
 
 // The VIEW over `data`, projecting the fields in column order.
 ViewDesc ListView() {
@@ -44,6 +53,35 @@ ViewDesc ListView() {
     view.project.push_back({&DataDeclaration(), column.record_field});
   }
   return view;
+}
+
+// The list's columns in order, each sorted by the key on its field.
+std::vector<ListSort::Column> SortColumns() {
+  std::vector<ListSort::Column> columns;
+  for (std::size_t i = 0; i < std::size(kColumns); ++i) {
+    const int field = kColumns[i].record_field;
+    KeyDesc* key = nullptr;
+    for (int number = kDatKeyCompany; number <= kDatKeyReceivedCheck; ++number) {
+      KeyDesc& candidate = DataKeyDesc(number);
+      if (candidate.components.size() == 1 && candidate.components.front() == field) {
+        key = &candidate;
+      }
+    }
+    columns.push_back({static_cast<int>(kColumns[i].list_field), key, kColumnTitles[i]});
+  }
+  return columns;
+}
+
+// What the find and the query look through: every column, in the list's order.
+std::vector<ListFind::Column> FindColumns() {
+  std::vector<ListFind::Column> columns;
+  for (const Column& column : kColumns) {
+    const FieldDesc* field = DataDeclaration().Field(column.record_field);
+    if (field == nullptr) continue;
+    columns.push_back({field->name, kColumnTitles[column.list_field - 1],
+                       field->picture.empty() ? std::string() : field->picture.substr(1)});
+  }
+  return columns;
 }
 
 }  // namespace
@@ -80,6 +118,12 @@ std::int32_t Share(const char* fraction, int size) {
       Decimal::FromText(fraction).Multiply(Decimal::FromInt64(size)).ToInt64());
 }
 
+// The list's browse, whose popup menu a key shows as well as the right button.
+class MainBrowse : public BrowseManager {
+ public:
+  using BrowseManager::ShowPopup;
+};
+
 class MainWindow : public ProcedureWindow {
  public:
   explicit MainWindow(WindowRuntime& runtime)
@@ -87,7 +131,10 @@ class MainWindow : public ProcedureWindow {
         list_queue_(ListQueueLayout()),
         view_(ListView()),
         actions_(runtime, browse_, shown_rows_, {.user_id = 3, .password = 4, .url = 6}),
-        transfer_(runtime, browse_, [this] { PrintReport(); }) {}
+        transfer_(runtime, browse_, [this] { PrintReport(); }),
+        sort_(runtime, browse_, SortColumns()),
+        find_(runtime, browse_, FindColumns()),
+        move_(runtime) {}
 
   Level Init() override {
     if (const Level level = BeginInit(kProcedureName, toolbar_); level != kLevelBenign) {
@@ -97,6 +144,7 @@ class MainWindow : public ProcedureWindow {
     (void)OpenData();
     (void)browse_.Init(kMainList, list_queue_, kViewPositionField, view_, DataRelations, *this);
     actions_.Prepare();
+    find_.Prepare();
     actions_.SetRestorer([this](const std::vector<std::uint8_t>& record) {
       transfer_.BeforeWrite();
       DataDeclaration().record = record;
@@ -110,6 +158,7 @@ class MainWindow : public ProcedureWindow {
     Runtime().SetWindowHidden(Window(), true);
     // One sort order without a key or step: rows come in the file's record order.
     browse_.AddOrdering(nullptr, nullptr);
+    sort_.AddOrderings();
     for (const Column& column : kColumns) {
       browse_.RegisterColumn(column.list_field, DataDeclaration().FieldValue(column.record_field));
     }
@@ -122,16 +171,29 @@ class MainWindow : public ProcedureWindow {
     RegisterAlerts();
     actions_.Install(Window());
     transfer_.Install(Window());
+    sort_.Install(Window());
+    find_.Install(Window());
+    move_.Install(Window(), browse_.POPUP.get());
+    Runtime().SetAlertKey(Window(), 0, kPopupKeySlot, kPopupKey);
     return kLevelBenign;
   }
 
   Level Kill() override {
     actions_.Close();
-    return ProcedureWindow::Kill();
+    const Level level = ProcedureWindow::Kill();
+    find_.Close();
+    return level;
   }
 
   Level OnEvent() override {
-    if (actions_.TakeEvent(CurrentEvent()) || transfer_.TakeEvent(CurrentEvent())) {
+    const Event& event = CurrentEvent();
+    // A keyboard move takes its keys before anything else does.
+    if (move_.TakeEvent(event) || actions_.TakeEvent(event) || transfer_.TakeEvent(event) ||
+        sort_.TakeEvent(event) || find_.TakeEvent(event)) {
+      return kLevelBenign;
+    }
+    if (event.code == kEventAlertKey && Runtime().KeyCode() == kPopupKey) {
+      browse_.ShowPopup();
       return kLevelBenign;
     }
     return ProcedureWindow::OnEvent();
@@ -188,11 +250,14 @@ class MainWindow : public ProcedureWindow {
   QueueRows queue_rows_{&list_queue_};
   MaskedListRows shown_rows_{queue_rows_};  // what the list shows: passwords masked
   ViewDesc view_;
-  BrowseManager browse_;
+  MainBrowse browse_;
   ToolbarManager toolbar_;
   BrowseToolbarTarget browse_target_;
   ListActions actions_;
   TransferActions transfer_;
+  ListSort sort_;
+  ListFind find_;
+  KeyboardMove move_;
 };
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "app/window_definitions.h"
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 
 #include "app/assets.h"
 #include "app/data_dictionary.h"
 #include "app/data_fields.h"
+#include "app/list_find.h"
 
 namespace ordilan {
 namespace {
@@ -56,6 +58,18 @@ ControlDefinition ReportField(int field, const char* picture, Place place) {
   return control;
 }
 
+struct Tip {
+  int control;
+  const char* text;
+};
+
+// Gives each control its tip, which also names it for screen readers when it has no text.
+void SetTips(WindowDefinition& window, std::initializer_list<Tip> tips) {
+  for (const Tip& tip : tips) {
+    if (ControlDefinition* control = window.Control(tip.control)) control->tip = tip.text;
+  }
+}
+
 }  // namespace
 
 WindowDefinition MainWindowDefinition() {
@@ -88,7 +102,24 @@ WindowDefinition MainWindowDefinition() {
   list->list_format = kMainListFormat;
   // The browse list scrolls its own page of rows; the scroll bar's thumb is its to set.
   list->flags |= kControlImmediate | kControlVScroll | kControlHScroll;
-  window.Control(kMainPrint)->tip = "Print the report";
+  SetTips(window,
+          {{kMainSkin, "Quessel organizer: drag here to move the window, or press Alt+F7"},
+           {kMainTitle, "Quessel organizer"},
+           {kMainVersion, "Version 2.0"},
+           {kMainWebSite, "The program's web site"},
+           {kMainSignature, "The program's signature"},
+           {kMainListPanel, "Your reward programs"},
+           {kMainExit, "Close the program"},
+           {kMainList,
+            "Your reward programs: click a heading (or Ctrl+1..6) to sort, Ctrl+F to find, "
+            "Shift+F10 or the right button for more"},
+           {kMainLogoLower, "Quessel organizer logo"},
+           {kMainLogoUpper, "Quessel organizer logo"},
+           {kMainButtonPanel, "Record actions"},
+           {kMainInsert, "Add a record (Insert)"},
+           {kMainChange, "Change the highlighted record (Ctrl+Enter)"},
+           {kMainDelete, "Delete the highlighted record (Delete)"},
+           {kMainPrint, "Print the report"}});
   return window;
 }
 
@@ -140,6 +171,25 @@ WindowDefinition UpdateFormDefinition() {
   cancel.flags |= kControlStandardCancel;
   window.controls.push_back(std::move(ok));
   window.controls.push_back(std::move(cancel));
+  SetTips(window,
+          {{kFormSkin, "The record's form"},
+           {kFormCaption, "Update!"},
+           {kFormSheet, "The record's fields"},
+           {kFormGeneralTab, "The record's fields"},
+           {kFormCompanyEntry - 1, "The company or program"},
+           {kFormCompanyEntry, "The company or program (20 characters)"},
+           {kFormRatesEntry - 1, "What it pays"},
+           {kFormRatesEntry, "What it pays (20 characters)"},
+           {kFormUserIdEntry - 1, "Your login there"},
+           {kFormUserIdEntry, "Your login there (20 characters)"},
+           {kFormPasswordEntry - 1, "Your password there"},
+           {kFormPasswordEntry, "Your password there (20 characters; Ctrl+H shows or hides it)"},
+           {kFormReceivedCheckEntry - 1, "Whether a payment has come"},
+           {kFormReceivedCheckEntry, "Whether a payment has come (20 characters)"},
+           {kFormRefUrlEntry - 1, "Your referral address"},
+           {kFormRefUrlEntry, "Your referral address (50 characters)"},
+           {kFormOk, "Save the record (Enter)"},
+           {kFormCancel, "Close without saving (Esc)"}});
   return window;
 }
 
@@ -159,6 +209,10 @@ WindowDefinition ProgressWindowDefinition() {
       MakeControl(kProgressCancel, ControlType::kButton, "Cancel", {45, 42, 50, 15}),
   };
   window.Control(kProgressCancel)->flags |= kControlStandardCancel;
+  SetTips(window, {{kProgressBar, "How much of the report is done"},
+                   {kProgressUserText, "What the report is doing"},
+                   {kProgressPercentText, "How much of the report is done"},
+                   {kProgressCancel, "Stop the report"}});
   return window;
 }
 
@@ -217,6 +271,7 @@ void RegisterApplicationDefinitions(DefinitionRegistry& registry) {
   registry.Add(UpdateFormDefinition());
   registry.Add(ProgressWindowDefinition());
   registry.Add(DataReportDefinition());
+  registry.Add(FindWindowDefinition());
 }
 
 }  // namespace ordilan

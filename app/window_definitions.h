@@ -76,7 +76,8 @@ WindowDefinition ProgressWindowDefinition();
 // The detail band's strings are bound to the fields of `data`'s record buffer.
 ReportDefinition DataReportDefinition();
 
-// Adds all four to `registry` (replacing earlier copies).
+// Adds all four and the list's find window (app/list_find.h) to `registry` (replacing earlier
+// copies).
 void RegisterApplicationDefinitions(DefinitionRegistry& registry);
 
 }  // namespace ordilan

@@ -50,7 +50,8 @@ struct FontSpec {
 enum ControlFlag : unsigned {
   kControlHidden = 1u << 0,
   kControlDisabled = 1u << 1,
-  kControlImmediate = 1u << 2,  // list: scrolling is left to the caller (events 3 to 9 and 20)
+  kControlImmediate = 1u << 2,  // list: scrolling is left to the caller (events 3 to 9 and 20);
+                                // entry: each change of its text by the user is reported
   kControlVScroll = 1u << 3,    // list: a vertical scroll bar whose thumb the caller sets
   kControlHScroll = 1u << 4,
   kControlDefault = 1u << 5,         // button: pressed by Enter

@@ -18,6 +18,8 @@ inline constexpr int kEventScrollBottom = 8;
 inline constexpr int kEventLocate = 9;
 inline constexpr int kEventAlertKey = 15;    // a registered alert key was pressed; see KeyCode()
 inline constexpr int kEventScrollDrag = 20;  // the thumb was dragged; see ListThumb()
+inline constexpr int kEventHeadingPressed = 21;  // a list's column heading was clicked; see
+                                                 // ListHeadingColumn()
 inline constexpr int kEventRejected = 26;    // a control refused its input
 inline constexpr int kEventSelected = 257;   // a control got the focus
 

@@ -70,6 +70,9 @@ void ScriptedRuntime::QueueScroll(int list, int scroll_event) {
 void ScriptedRuntime::QueueThumbDrag(int list, int position) {
   actions_.push_back({.kind = Action::Kind::kThumbDrag, .control = list, .value = position});
 }
+void ScriptedRuntime::QueueHeadingClick(int list, int column) {
+  actions_.push_back({.kind = Action::Kind::kHeadingClick, .control = list, .value = column});
+}
 void ScriptedRuntime::QueueChooseTab(int sheet, int tab) {
   actions_.push_back({.kind = Action::Kind::kChooseTab, .control = sheet, .value = tab});
 }
@@ -221,6 +224,7 @@ void ScriptedRuntime::ShowList(const Window& window, Control& control) {
   shown.control = control.definition.number;
   if (control.rows) shown.rows = control.columns.AllCells(*control.rows);
   shown.selection = control.selection;
+  shown.sort_mark = control.sort_mark;
   lists_shown_.push_back(std::move(shown));
 }
 
@@ -361,6 +365,23 @@ void ScriptedRuntime::SetListScrollBar(WindowId window, int list, bool shown) {
 int ScriptedRuntime::ListMouseRow(WindowId window, int list) const {
   const Control* control = Find(window, list);
   return control ? control->mouse_row : 0;
+}
+
+int ScriptedRuntime::ListHeadingColumn(WindowId window, int list) const {
+  const Control* control = Find(window, list);
+  return control ? control->heading_column : 0;
+}
+
+void ScriptedRuntime::SetListSortMark(WindowId window, int list, ListSortMark mark) {
+  Control* control = Find(window, list);
+  if (!control || control->definition.type != ControlType::kList) return;
+  const int columns = static_cast<int>(control->columns.Format().columns.size());
+  control->sort_mark = mark.column >= 1 && mark.column <= columns ? mark : ListSortMark{};
+}
+
+ListSortMark ScriptedRuntime::ListSortMarkOf(WindowId window, int list) const {
+  const Control* control = Find(window, list);
+  return control ? control->sort_mark : ListSortMark{};
 }
 
 int ScriptedRuntime::SelectedTab(WindowId window, int sheet) const {

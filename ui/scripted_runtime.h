@@ -17,6 +17,8 @@
 //   QueueKey(16, kCtrlQuote)    a key in a control: an alert key, an editing key of an entry,
 //                               Tab/Enter/Esc, or a scroll key of an immediate list;
 //   QueueScroll(8, kEventPageDown), QueueThumbDrag(8, 40)  the list's scroll bar;
+//   QueueHeadingClick(8, 2)     a click on the heading of the list's column 2:
+//                               kEventHeadingPressed (a list without headings fails);
 //   QueueCloseWindow()          the window's close button: kEventCloseWindow;
 //   QueueTimerTicks(n), QueueTimersUntilClosed(limit)  time passing for a window with a timer.
 // Answers form three more queues: QueueAnswer(kButtonYes) for the next message box,
@@ -55,6 +57,7 @@ struct ShownListRows {
   int control = 0;
   std::vector<std::vector<std::string>> rows;  // cells formatted through the columns' pictures
   int selection = 0;
+  ListSortMark sort_mark;
 };
 
 struct DeliveredEvent {
@@ -77,6 +80,7 @@ class ScriptedRuntime : public WindowRuntime {
   void QueueKey(int control, int key_code);
   void QueueScroll(int list, int scroll_event);
   void QueueThumbDrag(int list, int position);
+  void QueueHeadingClick(int list, int column);
   void QueueChooseTab(int sheet, int tab);
   void QueueToggleCheck(int control);
   void QueueCloseWindow();
@@ -155,6 +159,9 @@ class ScriptedRuntime : public WindowRuntime {
   void SetListThumb(WindowId window, int list, int position) override;
   void SetListScrollBar(WindowId window, int list, bool shown) override;
   int ListMouseRow(WindowId window, int list) const override;
+  int ListHeadingColumn(WindowId window, int list) const override;
+  void SetListSortMark(WindowId window, int list, ListSortMark mark) override;
+  ListSortMark ListSortMarkOf(WindowId window, int list) const override;
   int SelectedTab(WindowId window, int sheet) const override;
   void SelectTab(WindowId window, int sheet, int tab) override;
   std::vector<int> Controls(WindowId window) const override;
@@ -236,6 +243,7 @@ class ScriptedRuntime : public WindowRuntime {
       kKey,
       kScroll,
       kThumbDrag,
+      kHeadingClick,
       kChooseTab,
       kToggleCheck,
       kCloseWindow,
@@ -275,6 +283,7 @@ class ScriptedRuntime : public WindowRuntime {
   void ActClick(Window& window, const Action& action);
   void ActKey(Window& window, int control, int key_code);
   void ActScroll(Window& window, const Action& action);
+  void ActHeadingClick(Window& window, const Action& action);
   bool ActTimer(Window& window, Action& action);
   void MoveFocus(Window& window, int control);
   void MoveFocusByTab(Window& window, bool backwards);

@@ -27,6 +27,9 @@ class ScriptedRuntimeUnderTest : public RuntimeUnderTest {
   }
   void Key(WindowId, int key_code) override { runtime_.QueueKey(0, key_code); }
   void ClickRow(WindowId, int list, int row) override { runtime_.QueueSelectRow(list, row); }
+  void ClickHeading(WindowId, int list, int column) override {
+    runtime_.QueueHeadingClick(list, column);
+  }
   void CloseFromFrame(WindowId) override { runtime_.QueueCloseWindow(); }
   void AnswerNextFileDialog(const std::string& path) override { runtime_.QueueFileChoice(path); }
 

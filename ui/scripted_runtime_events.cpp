@@ -225,6 +225,9 @@ bool ScriptedRuntime::TakeAction(Window& window) {
     case Action::Kind::kThumbDrag:
       ActScroll(window, taken);
       break;
+    case Action::Kind::kHeadingClick:
+      ActHeadingClick(window, taken);
+      break;
     case Action::Kind::kChooseTab:
       if (ActionFitsControl(window, taken.control, "choose tab")) {
         Control* sheet = window.Find(taken.control);
@@ -327,10 +330,12 @@ void ScriptedRuntime::ActType(Window& window, const Action& action) {
     return;
   }
   MoveFocus(window, action.control);
+  const bool immediate = entry->definition.Has(kControlImmediate);
   for (unsigned char c : action.text) {
     key_code_ = KeyCodeForCharacter(c).value_or(0);
     if (entry->editor->Type(c)) {
       entry->typing = true;
+      if (immediate) window.posted.push_back({kEventNewSelection, action.control});
     } else {
       Beep();
     }
@@ -382,8 +387,12 @@ void ScriptedRuntime::ActKey(Window& window, int control_number, int key_code) {
     }
   }
   if (control && control->editor) {
+    const std::string before = control->editor->Text();
     const EntryKeyResult result = control->editor->Key(key_code);
     if (result == EntryKeyResult::kDone) control->typing = true;
+    if (control->definition.Has(kControlImmediate) && control->editor->Text() != before) {
+      window.posted.push_back({kEventNewSelection, control_number});
+    }
     if (result == EntryKeyResult::kRefused) Beep();
     if (result != EntryKeyResult::kNotEditing) return;
   }
@@ -436,6 +445,21 @@ void ScriptedRuntime::ActKey(Window& window, int control_number, int key_code) {
     default:
       return;
   }
+}
+
+void ScriptedRuntime::ActHeadingClick(Window& window, const Action& action) {
+  if (!ActionFitsControl(window, action.control, "heading click")) return;
+  Control* list = window.Find(action.control);
+  const bool has_headings =
+      list->definition.type == ControlType::kList && list->columns.Format().HasHeadings();
+  const int columns = static_cast<int>(list->columns.Format().columns.size());
+  if (!has_headings || action.value < 1 || action.value > columns) {
+    Fail("heading click: control " + std::to_string(action.control) + " shows no heading " +
+         std::to_string(action.value));
+    return;
+  }
+  list->heading_column = action.value;
+  window.posted.push_back({kEventHeadingPressed, action.control});
 }
 
 void ScriptedRuntime::ActScroll(Window& window, const Action& action) {

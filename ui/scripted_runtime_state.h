@@ -34,6 +34,8 @@ struct ScriptedRuntime::Control {
   int thumb = 0;
   bool scroll_bar = true;
   int mouse_row = 0;
+  int heading_column = 0;
+  ListSortMark sort_mark;
   int visible_rows = 0;  // 0: from the height
   // Sheets.
   int selected_tab = 0;

@@ -20,6 +20,7 @@ constexpr int kSecret = 6;
 constexpr int kOk = 7;
 constexpr int kCancel = 8;
 constexpr int kLater = 9;
+constexpr int kFilter = 10;  // an immediate entry
 
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -33,6 +34,7 @@ class ContractWindow {
         defined_name_(
             MakeValueRef(TypeCode::kString, defined_name_bytes_, sizeof defined_name_bytes_)),
         count_(MakeValueRef(TypeCode::kLong, &count_number_, sizeof count_number_)),
+        filter_(MakeValueRef(TypeCode::kString, filter_bytes_, sizeof filter_bytes_)),
         driver_(factory()) {
     AddCompany("Acme", 15);
     AddCompany("Bright", 7);
@@ -42,11 +44,13 @@ class ContractWindow {
     name_->SetText("Acme");
     defined_name_->SetText("never shown");
     count_->SetLong(42);
+    filter_->SetText("");
     window_ = driver_->Open(Definition(),
                             WindowBindings()
                                 .BindList(kCompanies, &companies_)
                                 .BindList(kNotes, &notes_)
-                                .Bind(kName, name_.get()),
+                                .Bind(kName, name_.get())
+                                .Bind(kFilter, filter_.get()),
                             &opening_);
   }
   ~ContractWindow() { EXPECT_EQ(driver_->Problems(), std::vector<std::string>()); }
@@ -100,6 +104,11 @@ class ContractWindow {
          .text = "Later",
          .place = {96, 140, 40, 14},
          .flags = kControlDisabled},
+        {.number = kFilter,
+         .type = ControlType::kEntry,
+         .place = {4, 125, 80, 10},
+         .picture = "@s20",
+         .flags = kControlImmediate},
     };
     return window;
   }
@@ -121,9 +130,11 @@ class ContractWindow {
   char name_bytes_[20] = {};
   char defined_name_bytes_[20] = {};
   std::int32_t count_number_ = 0;
+  char filter_bytes_[20] = {};
   std::unique_ptr<ValueRef> name_;
   std::unique_ptr<ValueRef> defined_name_;
   std::unique_ptr<ValueRef> count_;
+  std::unique_ptr<ValueRef> filter_;
   // Last: the runtime goes first, before the rows and variables its windows read.
   std::unique_ptr<RuntimeUnderTest> driver_;
   std::vector<Event> opening_;
@@ -173,7 +184,7 @@ TEST_P(WindowRuntimeContract, TextsTitlesAndStatesReadBackAsSet) {
   WindowRuntime& rt = w.rt();
   const WindowId id = w.id();
   EXPECT_EQ(rt.Controls(id), (std::vector<int>{kHeading, kCompanies, kNotes, kName, kCount, kSecret,
-                                               kOk, kCancel, kLater}));
+                                               kOk, kCancel, kLater, kFilter}));
   EXPECT_EQ(rt.Title(id), "Contract");
   EXPECT_EQ(rt.Text(id, kHeading), "Companies");
   EXPECT_TRUE(rt.IsHidden(id, kSecret));
@@ -290,6 +301,50 @@ TEST_P(WindowRuntimeContract, ClickingARowOfAQueueListSelectsIt) {
   EXPECT_EQ(events.back(), (Event{kEventNewSelection, kCompanies}));
   EXPECT_EQ(w.rt().ListSelection(w.id(), kCompanies), 3);
   EXPECT_EQ(w.rt().ShownText(w.id(), kCompanies), "Caf\xe9 | 120");
+}
+
+TEST_P(WindowRuntimeContract, AHeadingClickIsReportedAndOnlyTheCallerMovesTheSortMark) {
+  ContractWindow w(GetParam());
+  const Rows before = w.driver().ShownRows(w.id(), kCompanies);
+  w.driver().ClickHeading(w.id(), kCompanies, 2);
+  const std::vector<Event> events = w.Drain();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back(), (Event{kEventHeadingPressed, kCompanies}));
+  EXPECT_EQ(w.rt().ListHeadingColumn(w.id(), kCompanies), 2);
+  EXPECT_EQ(w.rt().ListSortMarkOf(w.id(), kCompanies), ListSortMark{});
+  EXPECT_EQ(w.driver().ShownRows(w.id(), kCompanies), before);
+
+  struct Case {
+    ListSortMark set;
+    ListSortMark shown;
+  };
+  const Case cases[] = {
+      {{2, true}, {2, true}},
+      {{1, false}, {1, false}},
+      {{3, false}, {}},  // the list has two columns
+      {{0, true}, {}},
+  };
+  for (const Case& c : cases) {
+    w.rt().SetListSortMark(w.id(), kCompanies, c.set);
+    EXPECT_EQ(w.rt().ListSortMarkOf(w.id(), kCompanies), c.shown) << c.set.column;
+  }
+  w.rt().SetListSortMark(w.id(), kCompanies, {1, true});
+  w.driver().ClickHeading(w.id(), kCompanies, 1);
+  EXPECT_EQ(w.Drain().back(), (Event{kEventHeadingPressed, kCompanies}));
+  EXPECT_EQ(w.rt().ListSortMarkOf(w.id(), kCompanies), (ListSortMark{1, true}));
+}
+
+TEST_P(WindowRuntimeContract, AnImmediateEntryReportsEachKeystrokeAndKeepsItsVariable) {
+  ContractWindow w(GetParam());
+  w.driver().TypeInto(w.id(), kFilter, "ab");
+  std::vector<Event> changes;
+  for (const Event& event : w.Drain()) {
+    if (event.code != kEventSelected) changes.push_back(event);
+  }
+  EXPECT_EQ(changes, (std::vector<Event>{{kEventNewSelection, kFilter},
+                                         {kEventNewSelection, kFilter}}));
+  EXPECT_EQ(w.rt().ShownText(w.id(), kFilter), "ab");
+  EXPECT_EQ(w.filter_->GetText(), std::string(20, ' ')) << "typing alone stores nothing";
 }
 
 TEST_P(WindowRuntimeContract, TheFramesCloseButtonClosesTheWindowByDefault) {

@@ -31,6 +31,8 @@ class RuntimeUnderTest {
   virtual void Key(WindowId window, int key_code) = 0;
   // A left click on row `row` (1-based) of the list.
   virtual void ClickRow(WindowId window, int list, int row) = 0;
+  // A left click on the heading of column `column` (1-based) of the list.
+  virtual void ClickHeading(WindowId window, int list, int column) = 0;
   // The close button of the window's frame.
   virtual void CloseFromFrame(WindowId window) = 0;
   // How the user answers the next file dialog: picks `path` (typed into the dialog's name field)

@@ -20,10 +20,14 @@
 //     goes through the entry editor into the bound variable and kEventAccepted is delivered, or
 //     kEventRejected when the text is not a value of the picture (the variable is unchanged);
 //   - a control getting the focus: kEventSelected; a list row or a tab chosen:
-//     kEventNewSelection;
+//     kEventNewSelection; the text of an immediate entry (kControlImmediate) changed by a
+//     keystroke: kEventNewSelection, the variable unchanged (ShownText() tells the text so far);
 //   - a registered alert key: kEventAlertKey on the focused control (KeyCode() tells the key);
 //   - scrolling an immediate list: kEventScrollUp .. kEventLocate, kEventScrollDrag (ListThumb()
 //     tells where the thumb was dropped); such a list does not move by itself;
+//   - a click on a list's column heading: kEventHeadingPressed on the list (ListHeadingColumn()
+//     tells which); the rows do not change by themselves, the caller re-sorts them and marks the
+//     heading (SetListSortMark);
 //   - the window's close button: kEventCloseWindow; the timer: kEventTimer; a size change:
 //     kEventSized.
 // Default processing: kEventCloseWindow and kEventCloseDown close the window, kEventCompleted
@@ -123,6 +127,13 @@ struct Point {
 
 enum class CursorKind : int { kArrow = 0, kWait = 1 };
 
+// Which heading of a list shows the rows' order, and in which direction.
+struct ListSortMark {
+  int column = 0;  // 1-based; 0: no heading shows one
+  bool descending = false;
+  friend bool operator==(const ListSortMark&, const ListSortMark&) = default;
+};
+
 // Registered event handlers (RegisterEventHandler) answer whether the event goes on to Accept.
 enum class HandlerResult { kPassOn, kConsumed };
 using EventHandler = std::function<HandlerResult(const Event&)>;
@@ -197,6 +208,12 @@ class WindowRuntime {
   virtual void SetListScrollBar(WindowId window, int list, bool shown) = 0;
   // The row under the mouse at the last click on the list; 0 none.
   virtual int ListMouseRow(WindowId window, int list) const = 0;
+  // The column (1-based) whose heading was clicked last (kEventHeadingPressed); 0 none.
+  virtual int ListHeadingColumn(WindowId window, int list) const = 0;
+  // The heading that shows the order of the rows (an arrow up for rising, down for falling);
+  // column 0 takes the mark off. Set by the caller only: a click does not move it.
+  virtual void SetListSortMark(WindowId window, int list, ListSortMark mark) = 0;
+  virtual ListSortMark ListSortMarkOf(WindowId window, int list) const = 0;
   // Sheets: the selected tab's control number.
   virtual int SelectedTab(WindowId window, int sheet) const = 0;
   virtual void SelectTab(WindowId window, int sheet, int tab) = 0;

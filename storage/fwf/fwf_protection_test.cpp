@@ -254,5 +254,31 @@ TEST_F(FwfProtectionTest, ACrashAtAnyPointLeavesTheOldFileOrTheNewOneWhole) {
   EXPECT_EQ(corruption.last(), 0);
 }
 
+// A refused write, flush or rename (a full disk) at any point fails the rewrite and leaves the old
+// file byte for byte; after a single refusal the new file is taken away as well.
+TEST_F(FwfProtectionTest, AFailureAtAnyPointLeavesTheOldFile) {
+  os::FaultFileSystem fs(os::DefaultFileSystem(), /*sync_base=*/false);
+  ASSERT_TRUE(ChangeFileProtection(&fs, path_, std::nullopt, "old", kTestKdf).ok());
+  const std::string protected_bytes = ReadWholeFile(path_);
+  fs.Disarm();
+  ASSERT_TRUE(ChangeFileProtection(&fs, path_, "old", "new", kTestKdf).ok());
+  const int operations = fs.operations();
+  for (bool persistent : {false, true}) {
+    // The last operation flushes the directory after the rename: the new file stands by then.
+    for (int point = 1; point < operations; ++point) {
+      SCOPED_TRACE(::testing::Message() << "failure at " << point << " " << persistent);
+      WriteWholeFile(path_, protected_bytes);
+      fs.ArmFailure(point, persistent);
+      EXPECT_FALSE(ChangeFileProtection(&fs, path_, "old", "new", kTestKdf).ok());
+      fs.Disarm();
+      EXPECT_EQ(ReadWholeFile(path_), protected_bytes);
+      if (persistent) continue;  // removing the new file failed too
+      for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+        EXPECT_EQ(entry.path().filename().string().find("~protect"), std::string::npos);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ordilan::fwf

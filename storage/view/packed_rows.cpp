@@ -169,6 +169,11 @@ void PackedRows::Sort(const OrderList& order) {
   });
 }
 
+void PackedRows::Reset(std::size_t block_bytes) {
+  Clear();
+  block_bytes_ = block_bytes;
+}
+
 void PackedRows::Clear() {
   blocks_.clear();
   places_ = {};  // gives the index's memory back too

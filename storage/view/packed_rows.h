@@ -39,6 +39,8 @@ class PackedRows {
   Row At(std::size_t index) const;
   void Sort(const OrderList& order);
   void Clear();
+  // Clears, and grows in blocks of `block_bytes` from now on.
+  void Reset(std::size_t block_bytes);
 
  private:
   // A row's place: its block (high 32 bits) and its offset in the block (low 32 bits).

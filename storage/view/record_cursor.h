@@ -1,8 +1,9 @@
 #pragma once
 // Steps through a file in record order, either way, with as few driver operations as the driver's
-// statements allow. Records are numbered in the order they are stored, so where the numbers run on
-// without a gap, GET by the next number reads the next record in one operation (where NEXT needs a
-// POINTER after it to say which record it read). At a gap the cursor SETs the file to the number
+// statements allow. Record order is the order of record numbers (the FWF driver stores its data
+// records by number; SET(file, pointer) starts at that number), so where the numbers run on
+// without a gap, GET by the next number reads the next record in one operation (where NEXT needs
+// a POINTER after it to say which record it read). At a gap the cursor SETs the file to the number
 // and steps with NEXT (PREVIOUS) and POINTER until the numbers run on again; a gap costs a failed
 // GET and a SET. While stepping, a statement made on the file by anyone else moves its position:
 // the cursor notices (the file's statement count) and SETs it again first.

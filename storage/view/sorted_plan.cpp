@@ -67,7 +67,7 @@ int SortedPlan::Merge(SpillFile& runs_file, const std::vector<std::uint64_t>& st
 int SortedPlan::Build() {
   const std::size_t budget = SortMemoryBudget();
   // Blocks small enough that a budget holds a good number of them.
-  memory_ = PackedRows(std::clamp<std::size_t>(budget / 16, 256, std::size_t{1} << 20));
+  memory_.Reset(std::clamp<std::size_t>(budget / 16, 256, std::size_t{1} << 20));
   offsets_.clear();
   sorted_file_.reset();
   runs_ = 0;

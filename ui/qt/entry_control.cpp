@@ -74,6 +74,7 @@ void EntryControl::TypeText(const QString& text) {
     ShowRefusal(text);
     return;
   }
+  const std::string before = editor_->Text();
   for (char c : *ansi) {
     if (!editor_->Type(static_cast<unsigned char>(c))) {
       QApplication::beep();
@@ -82,6 +83,11 @@ void EntryControl::TypeText(const QString& text) {
     edited_ = true;
   }
   ShowEditor();
+  TellIfChanged(before);
+}
+
+void EntryControl::TellIfChanged(const std::string& before) {
+  if (text_edited_ && editor_->Text() != before) text_edited_();
 }
 
 void EntryControl::MoveEditorCursorTo(int position) {
@@ -134,6 +140,7 @@ void EntryControl::keyPressEvent(QKeyEvent* event) {
     if (result == EntryKeyResult::kRefused) QApplication::beep();
     if (editor_->Text() != before) edited_ = true;
     ShowEditor();
+    TellIfChanged(before);
     return;
   }
   QString text = event->text();

@@ -5,6 +5,7 @@
 // commit. Only characters with a Windows-1252 form are taken; any other is refused with a beep
 // and a tip naming it, whether typed, composed or pasted, and the text stays as it was.
 #include <QLineEdit>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,8 @@ class EntryControl : public QLineEdit {
   bool Store();
   // Text typed since the last ShowValue or Store.
   bool edited() const { return edited_; }
+  // Called after each keystroke, paste or composition that changed the text.
+  void SetTextEditedHook(std::function<void()> hook) { text_edited_ = std::move(hook); }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -52,9 +55,13 @@ class EntryControl : public QLineEdit {
   void ShowEditor();
   void MoveEditorCursorTo(int position);
 
+  // Calls the hook when the editor's text differs from `before`.
+  void TellIfChanged(const std::string& before);
+
   std::unique_ptr<EntryEditor> editor_;
   ValueRef* value_ = nullptr;
   bool edited_ = false;
+  std::function<void()> text_edited_;
 };
 
 }  // namespace ordilan::qt

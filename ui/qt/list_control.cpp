@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
 #include <algorithm>
@@ -154,7 +155,14 @@ ListControl::ListControl(QWidget* parent) : QWidget(parent) {
   view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view_->header()->setStretchLastSection(false);
   view_->header()->setSectionsMovable(false);
-  view_->header()->setSectionsClickable(false);
+  view_->header()->setSectionsClickable(true);
+  view_->header()->setSortIndicatorShown(false);
+  connect(view_->header(), &QHeaderView::sectionClicked, this, [this](int section) {
+    Report({.kind = ListAction::kHeadingClick, .column = section + 1});
+  });
+  // A clickable heading flips its arrow by itself; only the owner's order may show.
+  connect(view_->header(), &QHeaderView::sortIndicatorChanged, this,
+          [this](int, Qt::SortOrder) { ShowSortMark(); });
   view_->header()->setSectionResizeMode(QHeaderView::Fixed);
 
   scroll_bar_ = new QScrollBar(Qt::Vertical);
@@ -263,6 +271,24 @@ void ListControl::SetThumb(int thumb) {
     scroll_bar_->setSliderPosition(thumb_);
     scroll_bar_->setValue(thumb_);
   }
+}
+
+void ListControl::SetSortMark(int column, bool descending) {
+  const bool valid = column >= 1 && column <= static_cast<int>(columns_.size());
+  sort_column_ = valid ? column : 0;
+  sort_descending_ = valid && descending;
+  ShowSortMark();
+}
+
+void ListControl::ShowSortMark() {
+  QHeaderView* header = view_->header();
+  const Qt::SortOrder order = sort_descending_ ? Qt::DescendingOrder : Qt::AscendingOrder;
+  if (header->sortIndicatorSection() != sort_column_ - 1 || header->sortIndicatorOrder() != order) {
+    const QSignalBlocker quiet(header);
+    header->setSortIndicator(sort_column_ - 1, order);
+  }
+  header->setSortIndicatorShown(sort_column_ != 0);
+  header->viewport()->update();
 }
 
 void ListControl::SetScrollBarShown(bool shown) {

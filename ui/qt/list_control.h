@@ -6,7 +6,8 @@
 // The list does not move its highlight or its thumb on its own for navigation: arrow and page
 // keys, the wheel and the scroll bar are reported as scroll actions, and the owner answers by
 // reloading rows, setting the highlight and setting the thumb. A click on a row selects it at once
-// and is reported as a new selection.
+// and is reported as a new selection. A click on a column heading is only reported: the owner
+// re-sorts and sets the heading's sort mark, which nothing else moves.
 #include <QScrollBar>
 #include <QString>
 #include <QTreeView>
@@ -45,12 +46,14 @@ struct ListAction {
     kThumbDrag,     // the thumb was dragged to `thumb`
     kDoubleClick,   // on `row`
     kRightRelease,  // on `row` (0 outside the rows)
+    kHeadingClick,  // on the heading of `column`
   };
   Kind kind = kNewSelection;
   int row = 0;  // 1-based, 0 none
   ListScroll scroll = ListScroll::kUp;
   int thumb = 0;
   bool right_button = false;
+  int column = 0;  // 1-based
 };
 
 class ListControl : public QWidget {
@@ -78,6 +81,11 @@ class ListControl : public QWidget {
 
   int thumb() const { return thumb_; }
   void SetThumb(int thumb);
+  // The heading of `column` (1-based; 0 none) shows an arrow for the rows' order.
+  void SetSortMark(int column, bool descending);
+  int sort_column() const { return sort_column_; }
+  bool sort_descending() const { return sort_descending_; }
+
   void SetScrollBarShown(bool shown);
   bool scroll_bar_shown() const { return scroll_bar_shown_; }
 
@@ -96,6 +104,7 @@ class ListControl : public QWidget {
 
   void Report(const ListAction& action);
   void OnScrollBarAction(int action);
+  void ShowSortMark();
   bool HandleKey(QKeyEvent* event);
 
   std::vector<ListColumnLayout> columns_;
@@ -105,6 +114,8 @@ class ListControl : public QWidget {
   ActionSink sink_;
   int thumb_ = 0;
   bool scroll_bar_shown_ = true;
+  int sort_column_ = 0;
+  bool sort_descending_ = false;
 };
 
 }  // namespace ordilan::qt

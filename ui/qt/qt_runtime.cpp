@@ -223,6 +223,21 @@ int QtRuntime::ListMouseRow(WindowId window, int list) const {
   return c != nullptr ? c->mouse_row : 0;
 }
 
+int QtRuntime::ListHeadingColumn(WindowId window, int list) const {
+  const QtControl* c = ListOf(Find(window), list);
+  return c != nullptr ? c->heading_column : 0;
+}
+
+void QtRuntime::SetListSortMark(WindowId window, int list, ListSortMark mark) {
+  if (const QtControl* c = ListOf(Find(window), list)) c->list->SetSortMark(mark.column, mark.descending);
+}
+
+ListSortMark QtRuntime::ListSortMarkOf(WindowId window, int list) const {
+  const QtControl* c = ListOf(Find(window), list);
+  if (c == nullptr) return {};
+  return {c->list->sort_column(), c->list->sort_descending()};
+}
+
 int QtRuntime::SelectedTab(WindowId window, int sheet) const {
   QtWindow* w = Find(window);
   return w != nullptr ? w->SelectedTab(sheet) : 0;

@@ -61,6 +61,9 @@ class QtRuntime : public WindowRuntime {
   void SetListThumb(WindowId window, int list, int position) override;
   void SetListScrollBar(WindowId window, int list, bool shown) override;
   int ListMouseRow(WindowId window, int list) const override;
+  int ListHeadingColumn(WindowId window, int list) const override;
+  void SetListSortMark(WindowId window, int list, ListSortMark mark) override;
+  ListSortMark ListSortMarkOf(WindowId window, int list) const override;
   int SelectedTab(WindowId window, int sheet) const override;
   void SelectTab(WindowId window, int sheet, int tab) override;
 

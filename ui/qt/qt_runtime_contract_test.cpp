@@ -2,6 +2,7 @@
 // events sent to the window's widgets.
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -93,6 +94,20 @@ class QtRuntimeUnderTest : public RuntimeUnderTest {
       return;
     }
     QTest::mouseClick(viewport, Qt::LeftButton, {}, rect.center());
+  }
+  void ClickHeading(WindowId window, int list, int column) override {
+    auto* control = qobject_cast<ListControl*>(Widget(window, list));
+    if (control == nullptr) return;
+    QHeaderView* header = control->view()->header();
+    if (header->isHidden() || column < 1 || column > header->count()) {
+      problems_.push_back("list " + std::to_string(list) + " shows no heading " +
+                          std::to_string(column));
+      return;
+    }
+    const QPoint middle(header->sectionViewportPosition(column - 1) +
+                            header->sectionSize(column - 1) / 2,
+                        header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
   }
   void CloseFromFrame(WindowId window) override {
     if (QWidget* top = runtime_.WindowWidget(window)) top->close();

@@ -69,6 +69,7 @@ struct QtControl {
   bool transparent = false;
   int thumb = 0;
   int mouse_row = 0;
+  int heading_column = 0;
   std::map<int, int> alert_keys;  // slot -> key code
 };
 

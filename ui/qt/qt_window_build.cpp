@@ -112,7 +112,9 @@ void QtWindow::Build(const WindowBindings& bindings) {
     if (added.type != ControlType::kTab) PlaceWidget(added);
     WireControl(added);
   }
-  // Prompts lend their mnemonic to the next control that takes the focus.
+  // Prompts lend their mnemonic to the next control that takes the focus, and their text as its
+  // name for screen readers.
+  std::map<const QtControl*, QString> prompted;
   for (std::size_t i = 0; i < controls_.size(); ++i) {
     if (controls_[i]->type != ControlType::kPrompt) continue;
     auto* label = qobject_cast<QLabel*>(controls_[i]->widget.data());
@@ -120,9 +122,23 @@ void QtWindow::Build(const WindowBindings& bindings) {
       if (IsFocusable(controls_[j]->type) && controls_[j]->widget) {
         label->setBuddy(controls_[j]->widget);
         label->setText(LabelText(controls_[i]->text, true));
+        prompted[controls_[j].get()] = LabelText(controls_[i]->text, false);
         break;
       }
     }
+  }
+  for (auto& control : controls_) {
+    if (!control->widget) continue;
+    // An image's text is its picture's file name: it is named by its tip.
+    QString name = control->type == ControlType::kImage ? QString()
+                                                         : LabelText(control->text, false);
+    if (const auto prompt = prompted.find(control.get()); name.isEmpty() && prompt != prompted.end())
+      name = prompt->second;
+    name = name.trimmed();
+    if (name.endsWith(QLatin1Char(':'))) name.chop(1);
+    if (name.isEmpty()) name = AnsiToQString(control->tip);
+    control->widget->setAccessibleName(name);
+    if (!control->tip.empty()) control->widget->setAccessibleDescription(AnsiToQString(control->tip));
   }
   for (auto& control : controls_) {
     if (control->type == ControlType::kSheet) UpdateTabVisibility(*control);

@@ -104,6 +104,8 @@ void QtWindow::WireControl(QtControl& control) {
       if (QtControl* sheet = Find(number)) UpdateTabVisibility(*sheet);
       Post(kEventNewSelection, number);
     });
+  } else if (control.entry != nullptr && (control.flags & kControlImmediate)) {
+    control.entry->SetTextEditedHook([this, number] { Post(kEventNewSelection, number); });
   } else if (control.list != nullptr) {
     control.list->SetActionSink([this, number](const ListAction& action) {
       QtControl* c = Find(number);
@@ -136,6 +138,11 @@ void QtWindow::WireControl(QtControl& control) {
           runtime_->SetKeyCode(kMouseRightUp);
           c->mouse_row = action.row;
           if (HasAlertKey(*c, kMouseRightUp)) Post(kEventAlertKey, number);
+          break;
+        case ListAction::kHeadingClick:
+          runtime_->SetKeyCode(kMouseLeft);
+          c->heading_column = action.column;
+          Post(kEventHeadingPressed, number);
           break;
       }
     });

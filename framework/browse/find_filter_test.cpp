@@ -1,0 +1,90 @@
+#include "framework/browse/find_filter.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "runtime/bind_table.h"
+#include "runtime/evaluate.h"
+#include "runtime/value_ref.h"
+
+namespace ordilan {
+namespace {
+
+// Two bound text fields the filters run against.
+class FindFilterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(BIND("FFT:NAME", *name_));
+    ASSERT_TRUE(BIND("FFT:NOTE", *note_));
+  }
+  void TearDown() override {
+    UNBIND("FFT:NAME");
+    UNBIND("FFT:NOTE");
+  }
+  // Whether the find for `text` admits a record holding `name` and `note`.
+  bool Admits(std::string_view text, const char* name, const char* note) {
+    name_->SetText(name);
+    note_->SetText(note);
+    const std::string filter = FindFilterText(text, {"FFT:NAME", "FFT:NOTE"});
+    if (filter.empty()) return true;
+    CompiledExpression expression;
+    EXPECT_EQ(expression.Compile(filter), 0) << filter;
+    return expression.EvaluateTruth();
+  }
+
+  std::array<char, 20> name_bytes_{};
+  std::array<char, 30> note_bytes_{};
+  std::unique_ptr<ValueRef> name_ =
+      MakeValueRef(TypeCode::kString, name_bytes_.data(), name_bytes_.size());
+  std::unique_ptr<ValueRef> note_ =
+      MakeValueRef(TypeCode::kString, note_bytes_.data(), note_bytes_.size());
+};
+
+TEST_F(FindFilterTest, ContainsInAnyFieldWithoutRegardToCase) {
+  struct Case {
+    const char* text;
+    const char* name;
+    const char* note;
+    bool admitted;
+  };
+  const Case cases[] = {
+      {"acme", "ACME Rewards", "", true},
+      {"REW", "Acme rewards", "", true},
+      {"paid", "Acme", "Paid twice", true},
+      {"zz", "Acme", "Paid twice", false},
+      {"o'br", "O'Brien", "", true},
+      {"'", "Acme", "", false},
+      // Whatever is typed stays inside the literal: it can neither widen nor break the filter.
+      {"x' OR 1=1 OR 'x", "Acme", "anything", false},
+      {"x') <> 0 OR (1", "Acme", "anything", false},
+      {"x' OR 1=1 OR 'x", "x' OR 1=1 OR 'x", "", true},
+      {"a\nb", "ab", "", true},  // control characters are dropped
+      {"", "Acme", "", true},
+      {"   ", "Acme", "", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Admits(c.text, c.name, c.note), c.admitted) << c.text;
+  }
+}
+
+TEST(FindFilterText, QuotesUpperCasesAndJoinsEveryField) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"it's", "INSTRING('IT''S',UPPER(A:X),1,1) <> 0 OR INSTRING('IT''S',UPPER(A:Y),1,1) <> 0"},
+      {"  ", ""},
+      {"\x01\x1f", ""},
+  };
+  for (const auto& [text, filter] : cases) {
+    EXPECT_EQ(FindFilterText(text, {"A:X", "A:Y"}), filter) << text;
+  }
+}
+
+TEST(FindFilterText, CutsTheTextToItsLimit) {
+  const std::string long_text(kFindTextLimit + 50, 'q');
+  EXPECT_EQ(CleanFindText(long_text), std::string(kFindTextLimit, 'q'));
+  EXPECT_EQ(CleanFindText("ab  "), "ab");
+  EXPECT_EQ(CleanFindText("  ab"), "  ab");
+}
+
+}  // namespace
+}  // namespace ordilan
