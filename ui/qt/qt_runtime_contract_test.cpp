@@ -12,6 +12,7 @@
 #include "ui/qt/file_dialog.h"
 #include "ui/qt/list_control.h"
 #include "ui/qt/qt_runtime.h"
+#include "ui/qt/user_input_probe.h"
 #include "ui/testing_runtime_contract.h"
 
 namespace ordilan::qt {
@@ -126,17 +127,8 @@ class QtRuntimeUnderTest : public RuntimeUnderTest {
   }
 
   std::vector<std::vector<std::string>> ShownRows(WindowId window, int list) override {
-    std::vector<std::vector<std::string>> rows;
-    auto* control = qobject_cast<ListControl*>(Widget(window, list));
-    if (control == nullptr) return rows;
-    const int columns = static_cast<int>(control->columns().size());
-    for (int row = 1; row <= control->RowCount(); ++row) {
-      std::vector<std::string>& cells = rows.emplace_back();
-      for (int column = 1; column <= columns; ++column) {
-        cells.push_back(QStringToAnsi(control->CellText(row, column)).value_or("<not ANSI>"));
-      }
-    }
-    return rows;
+    if (Widget(window, list) == nullptr) return {};
+    return ListCells(runtime_, window, list);
   }
 
   std::vector<std::string> Problems() const override { return problems_; }
