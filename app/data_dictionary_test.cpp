@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "storage/driver_trace.h"
 #include "storage/fwf_registration.h"
@@ -90,7 +91,8 @@ TEST(DataDictionaryTest, KeysAreSingleAscendingDupNoCaseComponents) {
 }
 
 TEST(DataDictionaryTest, BuffersStartClearedAndTheHistoryRecordSharesTheLayout) {
-  EXPECT_EQ(DataDeclaration().record, std::vector<std::uint8_t>(150, ' '));
+  // A new declaration: the shared one holds whatever earlier tests of this process left in it.
+  EXPECT_EQ(NewDataDeclaration("data")->record, std::vector<std::uint8_t>(150, ' '));
   EXPECT_EQ(DataHistoryRecord().size(), kDataRecordSize);
   EXPECT_NE(&DataHistoryRecord(), &DataDeclaration().record);
 }
@@ -104,7 +106,12 @@ TEST(DataDictionaryTest, TheFwfDriverSupportsEveryFieldType) {
 }
 
 TEST(DataDictionaryTest, TraceDeclaration) {
-  EXPECT_EQ(FormatDeclaration(DataDeclaration()),
+  // The declaration as the program starts with it: no name given yet (earlier tests name it).
+  FileDesc& declared = DataDeclaration();
+  const std::string given = std::exchange(declared.name, std::string());
+  const std::string trace = FormatDeclaration(declared);
+  declared.name = given;
+  EXPECT_EQ(trace,
             "FILE,DRIVER('FWF'),CREATE\r\n"
             "KEY(+DAT:COMPANY),DUP,NOCASE\r\n"
             "KEY(+DAT:RATES),DUP,NOCASE\r\n"
