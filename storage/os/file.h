@@ -83,7 +83,9 @@ class FileSystem {
   virtual IoStatus Open(const std::string& path, Access access, Sharing sharing,
                         Disposition disposition, std::unique_ptr<File>* file) = 0;
   virtual IoStatus Delete(const std::string& path) = 0;
-  // Replaces `to` atomically. The new name is durable only once the directory is flushed.
+  // Replaces `to` atomically, keeping the permission bits `to` had (a file the user made private
+  // stays private when a rewrite replaces it). The new name is durable only once the directory is
+  // flushed.
   virtual IoStatus Rename(const std::string& from, const std::string& to) = 0;
   // Makes the directory's entries (names created, renamed or removed in it) durable. A file
   // system that cannot flush a directory reports success.

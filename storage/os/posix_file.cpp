@@ -202,6 +202,11 @@ class PosixFileSystem final : public FileSystem {
   }
 
   IoStatus Rename(const std::string& from, const std::string& to) override {
+    struct stat replaced {};
+    if (::stat(to.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode) &&
+        ::chmod(from.c_str(), replaced.st_mode & 07777) != 0) {
+      return Errno();
+    }
     return std::rename(from.c_str(), to.c_str()) == 0 ? IoStatus::Ok() : Errno();
   }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -166,6 +167,22 @@ TEST_F(PosixFileTest, DeletesAndRenames) {
   EXPECT_EQ(fs_->Delete(renamed).error, ENOENT);
   EXPECT_EQ(fs_->FlushDirectory(dir_.File("missing")).error, ENOENT);
   EXPECT_EQ(fs_->FlushDirectory(renamed).error, ENOENT);
+}
+
+TEST_F(PosixFileTest, ARenameOverAFileKeepsItsPermissions) {
+  OpenOrDie(Access::kReadWrite).reset();
+  ::chmod(path_.c_str(), 0600);
+  const std::string replacement = dir_.File("new.bin");
+  std::unique_ptr<File> created;
+  ASSERT_TRUE(fs_->Open(replacement, Access::kReadWrite, Sharing::kDenyAll,
+                        Disposition::kCreateNew, &created)
+                  .ok());
+  created.reset();
+  ::chmod(replacement.c_str(), 0644);
+  ASSERT_TRUE(fs_->Rename(replacement, path_).ok());
+  struct stat after {};
+  ASSERT_EQ(::stat(path_.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, 0600u);
 }
 
 }  // namespace
