@@ -26,14 +26,34 @@ namespace {
 
 using qt::DrivenQtRuntime;
 
-TEST(ProgramOnQt, InsertThroughTheFormAndExit) {
+// The program in a folder of its own, on an offscreen Qt application.
+class ProgramOnQt : public ::testing::Test {
+ protected:
+  ProgramOnQt() { std::filesystem::current_path(dir.path()); }
+  ~ProgramOnQt() override { std::filesystem::current_path(previous_); }
+
+  // The records `data` holds after the run.
+  long StoredRecords() {
+    FileDesc& data = DataDeclaration();
+    data.name = dir.File("data");
+    Open(data, kReadOnly | kDenyNone);
+    if (ErrorCode() != 0) return -1;
+    const long records = Records(data);
+    Close(data);
+    return records;
+  }
+
   testing::TempDir dir;
-  const std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path());
-  int argc = 1;
-  char name[] = "ordilan";
-  char* argv[] = {name, nullptr};
-  qt::ApplicationHost host(argc, argv, qt::ApplicationHost::Mode::kHeadless);
+
+ private:
+  std::filesystem::path previous_ = std::filesystem::current_path();
+  int argc_ = 1;
+  char name_[8] = "ordilan";
+  char* argv_[2] = {name_, nullptr};
+  qt::ApplicationHost host_{argc_, argv_, qt::ApplicationHost::Mode::kHeadless};
+};
+
+TEST_F(ProgramOnQt, InsertThroughTheFormAndExit) {
 
   DrivenQtRuntime runtime;
   bool main_shown = false;
@@ -78,19 +98,11 @@ TEST(ProgramOnQt, InsertThroughTheFormAndExit) {
   std::string company = data.FieldValue(kDatCompany)->GetText();
   EXPECT_EQ(company.substr(0, company.find_last_not_of(' ') + 1), "Acme Rewards");
   Close(data);
-  std::filesystem::current_path(previous);
 }
 
 // A signal while the form holds typed changes: nothing is saved, no question waits for an answer,
 // every window closes and the program ends with its settings written.
-TEST(ProgramOnQt, TerminationSignalClosesTheFormWithoutSavingAndEnds) {
-  testing::TempDir dir;
-  const std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path());
-  int argc = 1;
-  char name[] = "ordilan";
-  char* argv[] = {name, nullptr};
-  qt::ApplicationHost host(argc, argv, qt::ApplicationHost::Mode::kHeadless);
+TEST_F(ProgramOnQt, TerminationSignalClosesTheFormWithoutSavingAndEnds) {
   qt::CatchTerminationSignals();
   ASSERT_GE(qt::TerminationSignalFd(), 0);
 
@@ -107,13 +119,7 @@ TEST(ProgramOnQt, TerminationSignalClosesTheFormWithoutSavingAndEnds) {
   EXPECT_TRUE(runtime.Terminating());
   EXPECT_EQ(runtime.opened, (std::vector<std::string>{kMainWindowName, kFormWindowName}));
   EXPECT_TRUE(std::filesystem::exists(dir.File("ordilan.INI")));
-  FileDesc& data = DataDeclaration();
-  data.name = dir.File("data");
-  Open(data, kReadOnly | kDenyNone);
-  ASSERT_EQ(ErrorCode(), 0) << ErrorText();
-  EXPECT_EQ(Records(data), 0);
-  Close(data);
-  std::filesystem::current_path(previous);
+  EXPECT_EQ(StoredRecords(), 0);
 }
 
 }  // namespace
