@@ -29,6 +29,7 @@
 #include "ui/qt/application_host.h"
 #include "ui/qt/paint_probe.h"
 #include "ui/qt/testing_driven_runtime.h"
+#include "ui/qt/user_input_probe.h"
 
 namespace {
 
@@ -76,8 +77,9 @@ FirstPage RunToFirstPage() {
     if (measured) return;
     measured = true;
     result.shown = MillisecondsSince(start);
-    result.rows = qt::PaintWindowNow(runtime, window);
+    qt::PaintWindowNow(runtime, window);
     result.painted = MillisecondsSince(start);
+    result.rows = static_cast<int>(qt::ListCells(runtime, window, kMainList).size());
     runtime.Post(window, kEventAccepted, kMainExit);
   };
   start = Clock::now();

@@ -3,17 +3,10 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include "ui/qt/list_control.h"
-
 namespace ordilan::qt {
 
-int PaintWindowNow(const QtRuntime& runtime, WindowId window) {
-  QWidget* widget = runtime.WindowWidget(window);
-  if (widget == nullptr) return 0;
-  (void)widget->grab();
-  int rows = 0;
-  for (const ListControl* list : widget->findChildren<ListControl*>()) rows += list->RowCount();
-  return rows;
+void PaintWindowNow(const QtRuntime& runtime, WindowId window) {
+  if (QWidget* widget = runtime.WindowWidget(window)) (void)widget->grab();
 }
 
 }  // namespace ordilan::qt
