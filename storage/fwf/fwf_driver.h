@@ -4,9 +4,9 @@
 // behind the FILE from OPEN or CREATE to CLOSE.
 //
 // Sharing: a file opened with sharing other than "others may do nothing" is coordinated with
-// other opens (in this or other processes) by the access locks of fwf_file_state.h; every
+// other opens (in this or other processes) by the access locks of file_state.h; every
 // operation re-reads the header first, and a change is committed at the end of the operation
-// unless a LOGOUT transaction holds it. Transactions: fwf_transaction.h.
+// unless a LOGOUT transaction holds it. Transactions: transaction.h.
 //
 // Threads: the runtime calls the entry for one FILE on one thread at a time; the transaction
 // state is per process and guarded.

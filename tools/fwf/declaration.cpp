@@ -1,8 +1,8 @@
 #include "tools/fwf/declaration.h"
 
 #include "runtime/error_state.h"
+#include "storage/fwf/file_state.h"
 #include "storage/fwf/fwf_driver.h"
-#include "storage/fwf/fwf_file_state.h"
 #include "storage/statements.h"
 
 namespace ordilan::fwf_tool {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "runtime/error_state.h"
+#include "storage/fwf/file_state.h"
 #include "storage/fwf/fwf_driver.h"
-#include "storage/fwf/fwf_file_state.h"
-#include "storage/fwf/testing_fwf_files.h"
+#include "storage/fwf/testing_files.h"
 #include "storage/statements.h"
 
 namespace ordilan::fwf::testing {

@@ -1,6 +1,6 @@
 // Password protection: the key block, unlocking, and the rewrite that turns protection on, changes
 // the password or turns it off, whole or not at all.
-#include "storage/fwf/fwf_protection.h"
+#include "storage/fwf/protection.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "storage/fwf/file_keys.h"
 #include "storage/fwf/page_file.h"
-#include "storage/fwf/testing_fwf_driver.h"
+#include "storage/fwf/testing_driver.h"
 #include "storage/fwf/testing_store.h"
 #include "storage/os/fault_file.h"
 #include "storage/os/testing_temp_dir.h"

@@ -7,9 +7,9 @@
 
 #include "storage/build_events.h"
 #include "storage/file_properties.h"
-#include "storage/fwf/fwf_driver_ops.h"
-#include "storage/fwf/records.h"
-#include "storage/fwf/testing_fwf_driver.h"
+#include "storage/fwf/driver_ops.h"
+#include "storage/fwf/record_layout.h"
+#include "storage/fwf/testing_driver.h"
 #include "storage/fwf/testing_store.h"
 #include "storage/os/fault_file.h"
 #include "storage/os/testing_temp_dir.h"

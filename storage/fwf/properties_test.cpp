@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "storage/file_properties.h"
-#include "storage/fwf/fwf_driver_ops.h"
-#include "storage/fwf/testing_fwf_driver.h"
+#include "storage/fwf/driver_ops.h"
+#include "storage/fwf/testing_driver.h"
 #include "storage/os/testing_temp_dir.h"
 
 namespace ordilan::fwf {

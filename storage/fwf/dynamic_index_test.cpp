@@ -1,6 +1,6 @@
 // Dynamic indexes: built into a private store of each open, read through SET, NEXT, PREVIOUS,
 // GET, RESET, POSITION and RECORDS, with components and filters given at BUILD.
-#include "storage/fwf/fwf_dynamic_index.h"
+#include "storage/fwf/dynamic_index.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "storage/build_events.h"
 #include "storage/file_properties.h"
-#include "storage/fwf/testing_fwf_driver.h"
+#include "storage/fwf/testing_driver.h"
 #include "storage/os/testing_temp_dir.h"
 
 namespace ordilan::fwf {

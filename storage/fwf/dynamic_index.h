@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "storage/file_desc.h"
-#include "storage/fwf/fwf_file_state.h"
-#include "storage/fwf/fwf_records.h"
+#include "storage/fwf/file_state.h"
+#include "storage/fwf/table_records.h"
 #include "storage/os/file.h"
 
 namespace ordilan::fwf {

@@ -8,7 +8,7 @@
 
 #include "runtime/error_state.h"
 #include "storage/fwf/fwf_driver.h"
-#include "storage/fwf/testing_fwf_files.h"
+#include "storage/fwf/testing_files.h"
 #include "storage/os/testing_temp_dir.h"
 #include "storage/statements.h"
 

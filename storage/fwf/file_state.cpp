@@ -1,4 +1,4 @@
-#include "storage/fwf/fwf_file_state.h"
+#include "storage/fwf/file_state.h"
 
 #include <atomic>
 #include <cerrno>

@@ -11,9 +11,9 @@
 
 #include "runtime/error_state.h"
 #include "storage/fwf/fwf_driver.h"
-#include "storage/fwf/fwf_transaction.h"
 #include "storage/fwf/testing_child_process.h"
-#include "storage/fwf/testing_fwf_files.h"
+#include "storage/fwf/testing_files.h"
+#include "storage/fwf/transaction.h"
 #include "storage/os/testing_temp_dir.h"
 #include "storage/statements.h"
 

@@ -1,4 +1,4 @@
-#include "storage/fwf/fwf_transaction.h"
+#include "storage/fwf/transaction.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "storage/fwf/corruption.h"
-#include "storage/fwf/fwf_records.h"
-#include "storage/fwf/records.h"
+#include "storage/fwf/record_layout.h"
+#include "storage/fwf/table_records.h"
 
 namespace ordilan::fwf {
 namespace {

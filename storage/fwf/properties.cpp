@@ -1,10 +1,10 @@
-#include "storage/fwf/fwf_properties.h"
+#include "storage/fwf/properties.h"
 
 #include <charconv>
 
 #include "storage/file_properties.h"
-#include "storage/fwf/fwf_driver_ops.h"
-#include "storage/fwf/fwf_dynamic_index.h"
+#include "storage/fwf/driver_ops.h"
+#include "storage/fwf/dynamic_index.h"
 #include "storage/names.h"
 
 namespace ordilan::fwf {

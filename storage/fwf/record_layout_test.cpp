@@ -1,4 +1,4 @@
-#include "storage/fwf/records.h"
+#include "storage/fwf/record_layout.h"
 
 #include <gtest/gtest.h>
 

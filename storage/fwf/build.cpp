@@ -4,8 +4,8 @@
 
 #include "runtime/evaluate.h"
 #include "storage/build_events.h"
-#include "storage/fwf/fwf_records.h"
-#include "storage/fwf/records.h"
+#include "storage/fwf/record_layout.h"
+#include "storage/fwf/table_records.h"
 
 namespace ordilan::fwf {
 namespace {

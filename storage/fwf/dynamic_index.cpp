@@ -1,4 +1,4 @@
-#include "storage/fwf/fwf_dynamic_index.h"
+#include "storage/fwf/dynamic_index.h"
 
 #include <unistd.h>
 

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "storage/file_desc.h"
-#include "storage/fwf/fwf_file_state.h"
+#include "storage/fwf/file_state.h"
 #include "storage/os/file.h"
 
 namespace ordilan::fwf {

@@ -1,4 +1,4 @@
-#include "storage/fwf/fwf_protection.h"
+#include "storage/fwf/protection.h"
 
 #include <unistd.h>
 

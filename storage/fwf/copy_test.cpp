@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "storage/fwf/testing_fwf_driver.h"
+#include "storage/fwf/testing_driver.h"
 #include "storage/fwf/testing_store.h"
 #include "storage/os/fault_file.h"
 #include "storage/os/testing_temp_dir.h"

@@ -1,4 +1,4 @@
-#include "storage/fwf_registration.h"
+#include "storage/fwf/registration.h"
 
 namespace ordilan {
 

@@ -1,7 +1,7 @@
-#include "storage/fwf/fwf_table.h"
+#include "storage/fwf/table.h"
 
 #include "storage/fwf/corruption.h"
-#include "storage/fwf/records.h"
+#include "storage/fwf/record_layout.h"
 
 namespace ordilan::fwf {
 namespace {

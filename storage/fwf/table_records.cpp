@@ -1,4 +1,4 @@
-#include "storage/fwf/fwf_records.h"
+#include "storage/fwf/table_records.h"
 
 #include <cerrno>
 #include <chrono>
@@ -6,7 +6,7 @@
 
 #include "runtime/error_state.h"
 #include "storage/fwf/corruption.h"
-#include "storage/fwf/records.h"
+#include "storage/fwf/record_layout.h"
 
 namespace ordilan::fwf {
 namespace {

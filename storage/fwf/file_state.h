@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "storage/file_desc.h"
-#include "storage/fwf/fwf_table.h"
 #include "storage/fwf/key_value.h"
 #include "storage/fwf/page_store.h"
+#include "storage/fwf/table.h"
 #include "storage/op_codes.h"
 
 namespace ordilan::fwf {
@@ -43,7 +43,7 @@ bool QuickScanDefault();
 void SetQuickScanDefault(bool on);
 
 // A dynamic index keeps its entries in a private page store of the file's format: a temporary
-// file of this open alone, never part of the file (fwf_dynamic_index.h).
+// file of this open alone, never part of the file (dynamic_index.h).
 struct DynamicIndex {
   std::unique_ptr<PageStore> store;  // null until the index is built
   std::string filter;                // the filter it was built with; empty for none

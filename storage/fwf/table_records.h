@@ -10,7 +10,7 @@
 #include <string>
 
 #include "storage/file_desc.h"
-#include "storage/fwf/fwf_file_state.h"
+#include "storage/fwf/file_state.h"
 
 namespace ordilan {
 class CompiledExpression;
@@ -18,7 +18,7 @@ class CompiledExpression;
 
 namespace ordilan::fwf {
 
-class ExpectedEntries;  // fwf_build.cpp
+class ExpectedEntries;  // build.cpp
 
 // Leaf pages a QUICKSCAN pass reads ahead of itself.
 inline constexpr std::size_t kReadAheadLeaves = 16;
@@ -48,7 +48,7 @@ class TableRecords {
   int Records(int key, std::int32_t* count);
   bool Duplicate(int key);  // -1: any unique key
   int Empty();
-  // BUILD of the stored keys (-1: every one) from the data records, by record number (fwf_build).
+  // BUILD of the stored keys (-1: every one) from the data records, by record number (build.cpp).
   // Key by key, the entries the data records call for are collected and sorted (one key's entries
   // in memory at a time); then `full` drops every entry present and inserts them all, while the
   // repair path merges them with those present: only wrong entries go and missing ones come, so a
@@ -91,7 +91,7 @@ class TableRecords {
   int CheckWatched(std::uint32_t record);
   std::string Prefix(std::uint8_t kind) const;
   Status FindNext(bool backward, std::string* found, std::uint16_t* header_length);
-  // BUILD helpers (fwf_build.cpp).
+  // BUILD helpers (build.cpp).
   struct BuildProgress {
     std::uint32_t walked = 0;  // data records walked so far, over every walk of the build
     std::uint32_t total = 0;   // data records to walk

@@ -1,4 +1,4 @@
-#include "storage/fwf/fwf_copy.h"
+#include "storage/fwf/copy.h"
 
 #include <unistd.h>
 
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "runtime/error_state.h"
-#include "storage/fwf/fwf_records.h"
-#include "storage/fwf/fwf_table.h"
+#include "storage/fwf/table.h"
+#include "storage/fwf/table_records.h"
 
 namespace ordilan::fwf {
 namespace {

@@ -1,4 +1,4 @@
-#include "storage/fwf/fwf_driver_ops.h"
+#include "storage/fwf/driver_ops.h"
 
 #include <atomic>
 #include <charconv>
@@ -6,10 +6,10 @@
 #include <thread>
 
 #include "storage/driver.h"
-#include "storage/fwf/fwf_dynamic_index.h"
-#include "storage/fwf/fwf_properties.h"
-#include "storage/fwf/fwf_transaction.h"
-#include "storage/fwf/records.h"
+#include "storage/fwf/dynamic_index.h"
+#include "storage/fwf/properties.h"
+#include "storage/fwf/record_layout.h"
+#include "storage/fwf/transaction.h"
 #include "storage/names.h"
 
 namespace ordilan::fwf {

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "storage/file_desc.h"
-#include "storage/fwf/fwf_file_state.h"
+#include "storage/fwf/file_state.h"
 #include "storage/fwf/page_store.h"
 #include "storage/os/file.h"
 
