@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runtime/error_state.h"
+#include "runtime/utf8_text.h"
 #include "storage/fwf/text_csv.h"
 #include "storage/statements.h"
 
@@ -31,7 +32,8 @@ std::string TrimBlanks(std::string_view text) {
 
 // A header name as a message may show it: Windows-1252, shortened.
 std::string Shown(const std::string& utf8) {
-  std::string text = fwf::Utf8ToWindows1252(utf8).value_or("?");
+  const AnsiFromUtf8 in = Utf8ToAnsi(utf8);
+  std::string text = in.Ok() ? in.text : "?";
   if (text.size() > kLongestShownName) text = text.substr(0, kLongestShownName) + "...";
   return text;
 }
@@ -115,21 +117,25 @@ class PlanBuilder {
       if (column_field_[i] == 0) continue;
       const FieldDesc& field = layout_.fields[static_cast<std::size_t>(column_field_[i]) - 1];
       const std::string column = WithoutPrefix(field.name);
-      std::optional<std::string> text = fwf::Utf8ToWindows1252(values[i]);
-      if (!text) {
+      AnsiFromUtf8 in = Utf8ToAnsi(values[i]);
+      if (!in.Ok()) {
+        // Messages are Windows-1252 text: the refused character is named by its code point.
         Problem(CsvProblem::Kind::kNotWindows1252,
-                column + " holds a character with no Windows-1252 form");
+                in.malformed ? column + " is not UTF-8"
+                             : column + " holds a character with no Windows-1252 form (" +
+                                   CodePointLabel(in.refused.front()) + ")");
         usable = false;
         continue;
       }
-      while (!text->empty() && text->back() == ' ') text->pop_back();
-      if (text->size() > field.size) {
-        Problem(CsvProblem::Kind::kTooLong, column + " has " + std::to_string(text->size()) +
+      std::string& text = in.text;
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      if (text.size() > field.size) {
+        Problem(CsvProblem::Kind::kTooLong, column + " has " + std::to_string(text.size()) +
                                                 " characters; the field holds " +
                                                 std::to_string(field.size));
-        text->resize(field.size);
+        text.resize(field.size);
       }
-      std::memcpy(&record[field.offset], text->data(), text->size());
+      std::memcpy(&record[field.offset], text.data(), text.size());
     }
     if (!usable) return;
     plan_.records.push_back(std::move(record));
@@ -169,7 +175,7 @@ std::string CsvRecordRow(const RecordLayout& layout, const std::vector<std::uint
   for (const FieldDesc& field : layout.fields) {
     std::string text(reinterpret_cast<const char*>(record.data() + field.offset), field.size);
     text.erase(text.find_last_not_of(' ') + 1);
-    values.push_back(fwf::Windows1252ToUtf8(text));
+    values.push_back(AnsiToUtf8(text));
   }
   return fwf::CsvLine(values);
 }

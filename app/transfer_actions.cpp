@@ -12,6 +12,7 @@
 #include "app/preferences.h"
 #include "app/report_output.h"
 #include "runtime/error_state.h"
+#include "runtime/utf8_text.h"
 #include "storage/fwf/text_csv.h"
 #include "storage/statements.h"
 #include "ui/key_codes.h"
@@ -51,7 +52,8 @@ constexpr std::size_t kShownProblems = 10;
 // A file's name as the user's messages show it (Windows-1252).
 std::string ShownName(const std::string& path) {
   const std::string name = std::filesystem::path(path).filename().string();
-  return fwf::Utf8ToWindows1252(name).value_or(name);
+  const AnsiFromUtf8 in = Utf8ToAnsi(name);
+  return in.Ok() ? in.text : name;
 }
 
 bool SameFile(const std::string& a, const char* b) {

@@ -102,7 +102,7 @@ TEST_F(TransferActionsTest, ABadFileIsRefusedWithItsProblemsAndNothingIsWritten)
   const Case cases[] = {
       {"COMPANY,RATES\nBright,2\n\"Snow \xE2\x98\x83\",3\nDawn\n", kButtonOk,
        "in.csv cannot be imported; nothing was written.\n"
-       "line 3: COMPANY holds a character with no Windows-1252 form\n"
+       "line 3: COMPANY holds a character with no Windows-1252 form (U+2603)\n"
        "line 4: 1 values where the first line names 2 columns"},
       {"COMPANY\nA company name well over twenty\n", kButtonNo,
        "These values are longer than their field:\n"

@@ -83,14 +83,18 @@ std::string AnsiToUtf8(std::string_view ansi) {
   return out;
 }
 
-std::string NoAnsiFormMessage(std::string_view utf8_character) {
+std::string CodePointLabel(std::string_view utf8_character) {
   char32_t character = 0;
+  if (DecodeUtf8(utf8_character, character) == 0) return {};
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
+  return code;
+}
+
+std::string NoAnsiFormMessage(std::string_view utf8_character) {
   std::string message = "\"" + std::string(utf8_character) + "\" has no Windows-1252 form";
-  if (DecodeUtf8(utf8_character, character) != 0) {
-    char code[16];
-    std::snprintf(code, sizeof code, " (U+%04X)", static_cast<unsigned>(character));
-    message += code;
-  }
+  const std::string label = CodePointLabel(utf8_character);
+  if (!label.empty()) message += " (" + label + ")";
   return message;
 }
 

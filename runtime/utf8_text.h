@@ -33,6 +33,8 @@ AnsiFromUtf8 Utf8ToAnsi(std::string_view utf8);
 // Windows-1252 text given out.
 std::string AnsiToUtf8(std::string_view ansi);
 
+// "U+03A9" for the character at the start of `utf8_character`; empty when none starts there.
+std::string CodePointLabel(std::string_view utf8_character);
 // The message that names a refused character: "\"Ω\" has no Windows-1252 form (U+03A9)".
 std::string NoAnsiFormMessage(std::string_view utf8_character);
 

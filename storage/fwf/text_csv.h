@@ -1,6 +1,6 @@
 #pragma once
-// Text helpers of the fwf tool: RFC 4180 CSV records and the Windows-1252 code page the record
-// buffers hold.
+// RFC 4180 CSV records for the fwf tool and the program's import and export. The fields are
+// bytes as the file holds them (UTF-8 by convention); runtime/utf8_text.h converts them.
 //
 // CsvReader reads one record at a time from a stream: fields separated by commas, optionally in
 // double quotes (a doubled quote inside stands for one; quoted fields may span lines), records
@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <istream>
 #include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -58,10 +57,5 @@ class CsvReader {
 
 // One CSV record, quoting fields that need it; ends with CRLF.
 std::string CsvLine(const std::vector<std::string>& fields);
-
-// UTF-8 to Windows-1252; nullopt when the text is not UTF-8 or holds a character the code page
-// has no form for.
-std::optional<std::string> Utf8ToWindows1252(std::string_view utf8);
-std::string Windows1252ToUtf8(std::string_view text);
 
 }  // namespace ordilan::fwf

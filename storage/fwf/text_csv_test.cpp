@@ -103,25 +103,5 @@ TEST(CsvLineTest, QuotesOnlyWhatNeedsIt) {
   EXPECT_EQ(ReadAll(CsvLine({"x\ny", "z"})), (Rows{{"x\ny", "z"}}));
 }
 
-TEST(Windows1252Test, ConvertsBothWaysAndRefusesWhatHasNoForm) {
-  const struct {
-    std::string utf8;
-    std::string cp1252;
-  } cases[] = {{"abc", "abc"},
-               {"Caf\xC3\xA9", "Caf\xE9"},
-               {"\xE2\x82\xAC"
-                "5",
-                "\x80"
-                "5"},                  // euro sign
-               {"\xC5\xBD", "\x8E"}};  // Z with caron
-  for (const auto& c : cases) {
-    EXPECT_EQ(Utf8ToWindows1252(c.utf8), c.cp1252);
-    EXPECT_EQ(Windows1252ToUtf8(c.cp1252), c.utf8);
-  }
-  for (const char* bad : {"\xE2\x98\x83", "\xC3", "\xC0\x80", "\xFF", "\xF0\x9F\x98\x80"}) {
-    EXPECT_FALSE(Utf8ToWindows1252(bad)) << bad;
-  }
-}
-
 }  // namespace
 }  // namespace ordilan::fwf

@@ -305,6 +305,23 @@ TEST_F(FwfToolTest, ImportTakesAByteOrderMarkAndAFinalCarriageReturn) {
   EXPECT_EQ(dump.out.find('\r' + std::string(",")), std::string::npos);
 }
 
+TEST_F(FwfToolTest, TextCrossesTheEdgeAsUtf8AndComesBackByteForByte) {
+  // An accented letter, the euro sign and two bytes the code page leaves undefined (kept as
+  // their C1 controls so that nothing stored is lost on the way out and back).
+  const std::string row = "Caf\xC3\xA9 \xE2\x82\xAC,\xC2\x81\xC2\x8D";
+  WriteWholeFile(Path("in.csv"), "COMPANY,RATES\n" + row + "\n");
+  ASSERT_EQ(Tool({"import", "data", "in.csv"}).code, 0);
+  ASSERT_EQ(Tool({"export", "data", "out.csv"}).code, 0);
+  EXPECT_NE(ReadWholeFile(Path("out.csv")).find(row + ","), std::string::npos);
+
+  WriteWholeFile(Path("snow.csv"), "COMPANY\nSnow \xE2\x98\x83\n");
+  const ToolRun refused = Tool({"import", "data", "snow.csv"});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.err.find("\"\xE2\x98\x83\" has no Windows-1252 form (U+2603)"),
+            std::string::npos)
+      << refused.err;
+}
+
 TEST_F(FwfToolTest, ATransactionTooLargeForMemorySaysToCommitInParts) {
   fwf::SetMaxTransactionPages(400);  // 144 pages beyond an operation's headroom
   std::istringstream whole(Csv(4000));

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "runtime/error_state.h"
+#include "runtime/utf8_text.h"
 #include "storage/fwf/corruption.h"
 #include "storage/fwf/fwf_driver.h"
 #include "storage/fwf/record_layout.h"
@@ -46,7 +47,7 @@ std::string FieldText(const FieldDesc& field, const std::uint8_t* bytes) {
       }
       if (field.type == TypeCode::kCString) text = text.substr(0, text.find('\0'));
       while (!text.empty() && text.back() == ' ') text.pop_back();
-      return Windows1252ToUtf8(text);
+      return AnsiToUtf8(text);
     }
     case TypeCode::kByte:
       return std::to_string(bytes[0]);

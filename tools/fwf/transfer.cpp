@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "runtime/error_state.h"
+#include "runtime/utf8_text.h"
 #include "storage/fwf/format.h"
 #include "storage/fwf/text_csv.h"
 #include "storage/names.h"
@@ -124,15 +125,17 @@ int Import(const std::string& file, std::istream& csv, long batch, std::ostream&
     ClearRecord(data->layout, data->record);
     for (std::size_t i = 0; i < fields.size(); ++i) {
       const FieldDesc& field = data->layout.fields[column_field[i] - 1];
-      const auto text = fwf::Utf8ToWindows1252(fields[i]);
-      if (!text)
+      const AnsiFromUtf8 in = Utf8ToAnsi(fields[i]);
+      if (in.malformed) return fail(reader.line(), "column " + Shown(header[i]) + " is not UTF-8");
+      if (!in.refused.empty()) {
         return fail(reader.line(),
-                    "column " + Shown(header[i]) + " has a character without a Windows-1252 form");
-      if (text->size() > field.size) {
+                    "column " + Shown(header[i]) + ": " + NoAnsiFormMessage(in.refused.front()));
+      }
+      if (in.text.size() > field.size) {
         return fail(reader.line(),
                     "column " + Shown(header[i]) + " is longer than " + std::to_string(field.size));
       }
-      std::memcpy(data->record.data() + field.offset, text->data(), text->size());
+      std::memcpy(data->record.data() + field.offset, in.text.data(), in.text.size());
     }
     if (in_batch == 0) {
       Logout(1, files);
@@ -188,7 +191,7 @@ int Export(const std::string& file, std::ostream& csv, std::ostream& err) {
       std::string text(reinterpret_cast<const char*>(data->record.data() + field.offset),
                        field.size);
       while (!text.empty() && text.back() == ' ') text.pop_back();
-      row.push_back(fwf::Windows1252ToUtf8(text));
+      row.push_back(AnsiToUtf8(text));
     }
     csv << fwf::CsvLine(row);
   }
