@@ -37,22 +37,7 @@ int KeyIndex(FileDesc& file, const FwfFileState& state, KeyDesc* key) {
   return state.key_index[static_cast<std::size_t>(key->number - 1)];
 }
 
-bool UsesBuiltKey(OpCode op) {
-  switch (op) {
-    case Op::kGetFileKey:
-    case Op::kGetKeyPtr:
-    case Op::kRegetKey:
-    case Op::kSetKey:
-    case Op::kSetKeyKey:
-    case Op::kSetKeyPtr:
-    case Op::kSetKeyKeyPtr:
-    case Op::kResetKey:
-    case Op::kSetFileKey:
-      return true;
-    default:
-      return false;
-  }
-}
+bool UsesBuiltKey(OpCode op) { return OpHas(op, kOpReadsBuiltKey); }
 
 // BUILD through a dynamic index: BUILDkey (declared components), BUILDdyn, BUILDdynfilter.
 int BuildIndex(os::FileSystem* fs, OpCode op, FileDesc& file, FwfFileState& state,
@@ -94,20 +79,12 @@ int LockTable(FwfFileState& state, std::int32_t seconds, bool retry) {
 bool FullBuild() { return full_build; }
 void SetFullBuild(bool on) { full_build = on; }
 
-bool IsBuildOperation(OpCode op) {
-  return op == Op::kBuildFile || op == Op::kBuildKey || op == Op::kBuildDyn ||
-         op == Op::kBuildDynFilter || op == Op::kPack;
-}
+bool IsBuildOperation(OpCode op) { return OpHas(op, kOpBuilds); }
 
 std::int32_t PerformOperation(os::FileSystem* fs, OpCode op, FileDesc& file, FwfFileState& state,
                               TableRecords& records, DriverArgs args, int* error) {
   const int key = KeyIndex(file, state, args.Key(0));
-  const bool key_needed = op == Op::kGetFileKey || op == Op::kGetKeyPtr || op == Op::kRegetKey ||
-                          op == Op::kSetKey || op == Op::kSetKeyKey || op == Op::kSetKeyPtr ||
-                          op == Op::kSetKeyKeyPtr || op == Op::kPositionKey ||
-                          op == Op::kResetKey || op == Op::kRecordsKey || op == Op::kPointerKey ||
-                          op == Op::kDuplicateKey || op == Op::kBuildKey || op == Op::kSetFileKey ||
-                          op == Op::kBuildDyn || op == Op::kBuildDynFilter;
+  const bool key_needed = OpHas(op, kOpNeedsKey);
   if (key_needed && key < 0) return *error = 78, 0;
   if (UsesBuiltKey(op) && &state.KeyStore(key) == state.store.get() && state.IsDynamic(key)) {
     return *error = kKeyMustBeRebuilt, 0;  // a dynamic index not built since OPEN

@@ -51,26 +51,7 @@ FwfFileState* StateOf(FileDesc& file) {
   return state != nullptr && state->store ? state : nullptr;
 }
 
-bool IsWriteOperation(Op op) {
-  switch (op) {
-    case Op::kAdd:
-    case Op::kAddFileLen:
-    case Op::kAppend:
-    case Op::kAppendLen:
-    case Op::kPut:
-    case Op::kPutFilePtr:
-    case Op::kPutFilePtrLen:
-    case Op::kDelete:
-    case Op::kEmpty:
-    case Op::kBuildFile:
-    case Op::kBuildKey:
-    case Op::kPack:
-    case Op::kFlush:
-      return true;
-    default:
-      return false;
-  }
-}
+bool IsWriteOperation(Op op) { return OpHas(op, kOpWritesFile); }
 
 // A dynamic index is built into its private store: for the file it is a reading operation.
 bool Writes(Op op, DriverArgs args) {
