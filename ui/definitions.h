@@ -62,6 +62,8 @@ enum ControlFlag : unsigned {
   kControlRequired = 1u << 10,  // entry: the accept-all pass rejects it while blank
   kControlSkip = 1u << 11,      // not reached with Tab
   kControlPassword = 1u << 12,  // entry: typed characters are not shown
+  kControlNoFocus = 1u << 13,   // button: a click presses it and the focus stays where it was;
+                                // Tab passes it by (give it a key for the keyboard)
 };
 
 struct ControlDefinition {
@@ -84,6 +86,8 @@ struct ControlDefinition {
   int check_value = 1;  // check boxes: the value stored when checked (0 when not)
 
   bool Has(ControlFlag flag) const { return (flags & flag) != 0; }
+  // Whether the control can hold the focus (a click or SelectControl may put it there).
+  bool TakesFocus() const { return IsFocusable(type) && !Has(kControlNoFocus); }
 };
 
 // A control with its identity, kind, text, place and font; everything else as declared above.

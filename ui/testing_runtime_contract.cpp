@@ -23,6 +23,7 @@ constexpr int kLater = 9;
 constexpr int kFilter = 10;  // an immediate entry
 constexpr int kPrint = 11;   // a button with an icon and no text
 constexpr const char* kPrintIcon = "contract-print.png";
+constexpr int kPeek = 12;  // pressed without taking the focus
 
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -91,6 +92,11 @@ class ContractWindow {
          .text = "Secret",
          .place = {130, 112, 40, 10},
          .flags = kControlHidden},
+        {.number = kPeek,
+         .type = ControlType::kButton,
+         .text = "Peek",
+         .place = {176, 112, 30, 10},
+         .flags = kControlNoFocus},
         {.number = kOk,
          .type = ControlType::kButton,
          .text = "OK",
@@ -191,7 +197,7 @@ TEST_P(WindowRuntimeContract, TextsTitlesAndStatesReadBackAsSet) {
   WindowRuntime& rt = w.rt();
   const WindowId id = w.id();
   EXPECT_EQ(rt.Controls(id), (std::vector<int>{kHeading, kCompanies, kNotes, kName, kCount, kSecret,
-                                               kOk, kCancel, kLater, kFilter, kPrint}));
+                                               kPeek, kOk, kCancel, kLater, kFilter, kPrint}));
   EXPECT_EQ(rt.Title(id), "Contract");
   EXPECT_EQ(rt.Text(id, kHeading), "Companies");
   EXPECT_TRUE(rt.IsHidden(id, kSecret));
@@ -267,7 +273,7 @@ TEST_P(WindowRuntimeContract, SelectingAControlThatTakesNoFocusSelectsTheNextTha
   const struct {
     int selected;
     int focused;
-  } kCases[] = {{kHeading, kCompanies}, {kSecret, kOk}, {kName, kName}};
+  } kCases[] = {{kHeading, kCompanies}, {kSecret, kOk}, {kPeek, kOk}, {kName, kName}};
   for (const auto& each : kCases) {
     rt.SelectControl(w.id(), each.selected);
     w.Drain();
@@ -280,6 +286,24 @@ TEST_P(WindowRuntimeContract, PressingAButtonSelectsAndAcceptsIt) {
   w.driver().Press(w.id(), kCancel);
   EXPECT_EQ(w.Drain(), (std::vector<Event>{{kEventSelected, kCancel}, {kEventAccepted, kCancel}}));
   EXPECT_EQ(w.rt().FocusedControl(w.id()), kCancel);
+}
+
+TEST_P(WindowRuntimeContract, ANoFocusButtonLeavesTheFocusAndTheTypedTextWhereTheyWere) {
+  ContractWindow w(GetParam());
+  w.driver().TypeInto(w.id(), kName, "Bri");
+  w.driver().Press(w.id(), kPeek);
+  EXPECT_EQ(w.Drain(), (std::vector<Event>{{kEventSelected, kName}, {kEventAccepted, kPeek}}));
+  EXPECT_EQ(w.rt().FocusedControl(w.id()), kName);
+  EXPECT_EQ(w.rt().ShownText(w.id(), kName), "Bri");
+  EXPECT_EQ(w.name_->GetText().substr(0, 4), "Acme") << "nothing stored yet";
+  // The typing goes on where it was; Tab stores it and passes the button by.
+  w.driver().TypeInto(w.id(), kCount, "5");
+  w.driver().Key(w.id(), kTabKey);
+  EXPECT_EQ(w.Drain(), (std::vector<Event>{{kEventAccepted, kName},
+                                           {kEventSelected, kCount},
+                                           {kEventAccepted, kCount},
+                                           {kEventSelected, kOk}}));
+  EXPECT_EQ(w.name_->GetText().substr(0, 3), "Bri");
 }
 
 TEST_P(WindowRuntimeContract, TabStoresTheTypedTextAndMovesOn) {

@@ -201,6 +201,15 @@ auto Slanted(Color from, Color to, double w, double h) {
   return [=](double x, double y) { return Mix(from, to, (x / w + y / h) / 2); };
 }
 
+// An almond: where two discs overlap, `half_width` by `half_height` about (cx, cy).
+auto Almond(double cx, double cy, double half_width, double half_height) {
+  const double radius = (half_width * half_width / half_height + half_height) / 2;
+  const double offset = radius - half_height;
+  return [=](double x, double y) {
+    return Disc(cx, cy + offset, radius)(x, y) && Disc(cx, cy - offset, radius)(x, y);
+  };
+}
+
 // ---- The palette: night blue to sea green, with warm gold accents -----------------------------
 
 const Color kNight = Hex(0x14233b);
@@ -325,6 +334,21 @@ Canvas PrinterIcon() {
   return c;
 }
 
+// The password reveal button's icon: an open eye, drawn as the printer is (16 x 16 grid of 3
+// pixels, clear ground, dark outline).
+Canvas EyeIcon() {
+  constexpr double u = 3, centre = 8 * u;
+  Canvas c(static_cast<int>(16 * u), static_cast<int>(16 * u), kClear);
+  c.Fill(Almond(centre, centre, 7.8 * u, 5 * u), Solid(kNight));
+  const auto white = Almond(centre, centre, 6.4 * u, 3.7 * u);
+  c.Fill(white, Solid(Hex(0xffffff)));
+  c.Fill([=](double x, double y) { return white(x, y) && Disc(centre, centre, 3.4 * u)(x, y); },
+         Vertical(Hex(0x3d9f98), kDeep, centre - 3.4 * u, centre + 3.4 * u));
+  c.Fill(Disc(centre, centre, 1.6 * u), Solid(kNight));
+  c.Fill(Disc(centre + 1 * u, centre - 1 * u, 0.7 * u), Solid(Hex(0xffffff, 0.9)));
+  return c;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -340,6 +364,7 @@ int main(int argc, char** argv) {
   const Picture pictures[] = {
       {"skin.png", MainSkin},        {"form-skin.png", FormSkin},     {"logo-q.png", QLogo},
       {"logo-badge.png", BadgeLogo}, {"report-logo.png", ReportLogo}, {"printer.png", PrinterIcon},
+      {"eye.png", EyeIcon},
   };
   bool ok = true;
   for (const Picture& picture : pictures) {

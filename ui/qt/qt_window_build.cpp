@@ -115,6 +115,7 @@ void QtWindow::Build(const WindowBindings& bindings) {
     if (definition.Has(kControlDisabled)) widget->setEnabled(false);
     if (TakesNoMouse(added.type)) widget->setAttribute(Qt::WA_TransparentForMouseEvents);
     widget->setFocusPolicy(definition.Has(kControlSkip) ? Qt::ClickFocus : widget->focusPolicy());
+    if (definition.Has(kControlNoFocus)) widget->setFocusPolicy(Qt::NoFocus);
     widget->setObjectName(QStringLiteral("control%1").arg(definition.number));
     if (added.type != ControlType::kTab) PlaceWidget(added);
     WireControl(added);
@@ -126,7 +127,7 @@ void QtWindow::Build(const WindowBindings& bindings) {
     if (controls_[i]->type != ControlType::kPrompt) continue;
     auto* label = qobject_cast<QLabel*>(controls_[i]->widget.data());
     for (std::size_t j = i + 1; j < controls_.size() && label != nullptr; ++j) {
-      if (IsFocusable(controls_[j]->type) && controls_[j]->widget) {
+      if (controls_[j]->definition->TakesFocus() && controls_[j]->widget) {
         label->setBuddy(controls_[j]->widget);
         label->setText(LabelText(controls_[i]->text, true));
         prompted[controls_[j].get()] = LabelText(controls_[i]->text, false);
