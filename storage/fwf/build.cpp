@@ -2,6 +2,7 @@
 // number and (re)write key entries.
 #include <algorithm>
 
+#include "runtime/error_codes.h"
 #include "runtime/evaluate.h"
 #include "storage/build_events.h"
 #include "storage/fwf/record_layout.h"
@@ -123,7 +124,7 @@ int TableRecords::CollectEntries(int key, BuildProgress& progress, ExpectedEntri
                  EntriesOf(std::string_view(stored).substr(header_length), record, key)) {
               expected->Add(entry.record, entry.header_length);
             }
-            return ReportProgress(progress) ? 0 : 93;
+            return ReportProgress(progress) ? kErrorNone : kErrorBuildCancelled;
           })) {
     return error;
   }
@@ -225,7 +226,7 @@ int TableRecords::BuildKeys(int only_key, bool full) {
     if (int error = SetCounter(*state_.store, kKindDataRecord, count)) return error;
     if (int error = ErrorOf(state_.store->AdvanceIssuedNumber(highest))) return error;
   }
-  return duplicate ? 40 : 0;
+  return duplicate ? kErrorDuplicateKey : kErrorNone;
 }
 
 int TableRecords::BuildDynamic(int key, PageStore& index, const CompiledExpression* filter) {
@@ -238,7 +239,7 @@ int TableRecords::BuildDynamic(int key, PageStore& index, const CompiledExpressi
   progress.total = static_cast<std::uint32_t>(std::max(records, 0));
   const int error = WalkDataRecords(
       *state_.store, Prefix(kKindDataRecord),
-      [&](std::uint32_t record, const std::string& stored, std::uint16_t header_length) {
+      [&](std::uint32_t record, const std::string& stored, std::uint16_t header_length) -> int {
         const std::string_view buffer = std::string_view(stored).substr(header_length);
         bool accepted = true;
         if (filter != nullptr) {
@@ -258,7 +259,7 @@ int TableRecords::BuildDynamic(int key, PageStore& index, const CompiledExpressi
         if (count % kPrivateCommitStep == 0 && index.HasChanges()) {
           if (int committed = ErrorOf(index.Commit())) return committed;
         }
-        return ReportProgress(progress) ? 0 : 93;
+        return ReportProgress(progress) ? kErrorNone : kErrorBuildCancelled;
       });
   file_.record = saved;
   if (error) return error;

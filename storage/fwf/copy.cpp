@@ -5,6 +5,7 @@
 #include <atomic>
 #include <vector>
 
+#include "runtime/error_codes.h"
 #include "runtime/error_state.h"
 #include "storage/fwf/table.h"
 #include "storage/fwf/table_records.h"
@@ -14,23 +15,23 @@ namespace {
 
 constexpr std::size_t kCopyChunk = 1 << 16;
 
-int SystemError(int error) { return 300 + MapOsError(error); }
+int SystemError(int error) { return HostErrorCode(MapOsError(error)); }
 
 // A refusal to create or replace the target.
 int TargetError(int error) {
   switch (error) {
     case ENOENT:
     case ENOTDIR:
-      return 3;
+      return kErrorPathNotFound;
     case EACCES:
     case EPERM:
     case EROFS:
     case os::kSharingViolation:
-      return 5;
+      return kErrorAccessDenied;
     case EISDIR:
     case ENAMETOOLONG:
     case EINVAL:
-      return 45;
+      return kErrorInvalidFilename;
     default:
       return SystemError(error);
   }
@@ -90,17 +91,17 @@ int CopyInto(os::FileSystem* fs, os::File& source, const std::string& target_pat
 
 int CopyFwfFile(os::FileSystem* fs, FileDesc& file, FwfFileState* state, std::string_view target) {
   FwfFileName target_name;
-  if (!SplitFileName(target, fs, &target_name)) return 45;
+  if (!SplitFileName(target, fs, &target_name)) return kErrorInvalidFilename;
   if (state != nullptr) {
     const bool had_lock = state->writer || state->reader_slot >= 0;
-    if (!state->LockReader().ok()) return 5;
+    if (!state->LockReader().ok()) return kErrorAccessDenied;
     if (!had_lock && !state->exclusive) (void)state->store->Refresh();
     const int error = CopyInto(fs, *state->store->file(), target_name.path);
     state->UnlockAccess();
     return error;
   }
   FwfFileName source_name;
-  if (!SplitFileName(file.name, fs, &source_name)) return 45;
+  if (!SplitFileName(file.name, fs, &source_name)) return kErrorInvalidFilename;
   FwfFileState reader;
   StoreOptions options;
   options.access = os::Access::kRead;
@@ -108,11 +109,12 @@ int CopyFwfFile(os::FileSystem* fs, FileDesc& file, FwfFileState* state, std::st
   options.owner = file.owner;
   Status status = PageStore::Open(fs, source_name.path, options, &reader.store);
   if (status.Is(StatusKind::kIo)) {
-    if (status.number() == ENOENT) return 2;
-    return status.number() == os::kSharingViolation ? 5 : SystemError(status.number());
+    if (status.number() == ENOENT) return kErrorFileNotFound;
+    return status.number() == os::kSharingViolation ? kErrorAccessDenied
+                                                    : SystemError(status.number());
   }
   if (int error = TableRecords::ErrorOf(status)) return error;
-  if (!reader.LockReader().ok()) return 5;
+  if (!reader.LockReader().ok()) return kErrorAccessDenied;
   (void)reader.store->Refresh();
   const int error = CopyInto(fs, *reader.store->file(), target_name.path);
   reader.UnlockAccess();

@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "runtime/error_codes.h"
 #include "runtime/evaluate.h"
 #include "storage/names.h"
 
 namespace ordilan::fwf {
 namespace {
 
-constexpr int kInvalidIndexString = 76;
 constexpr int kNameAttempts = 100;
 
 std::string_view Trimmed(std::string_view text) {
@@ -156,9 +156,9 @@ int BuildDynamicIndex(os::FileSystem* fs, FileDesc& file, FwfFileState& state,
   KeyDefinition& definition = state.table.definition.keys[static_cast<std::size_t>(key)];
   std::vector<KeyComponent> parsed = definition.components;
   if (!Trimmed(components).empty() && !ParseIndexComponents(file, components, &parsed)) {
-    return kInvalidIndexString;
+    return kErrorInvalidIndexString;
   }
-  if (parsed.empty()) return kInvalidIndexString;
+  if (parsed.empty()) return kErrorInvalidIndexString;
   CompiledExpression compiled;
   if (!Trimmed(filter).empty()) {
     if (int error = CompileFilter(file, filter, &compiled)) return error;

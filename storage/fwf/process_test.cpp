@@ -7,13 +7,17 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <utility>
 
 #include "runtime/error_state.h"
+#include "storage/fwf/format.h"
 #include "storage/fwf/fwf_driver.h"
+#include "storage/fwf/table.h"
 #include "storage/fwf/testing_child_process.h"
 #include "storage/fwf/testing_files.h"
-#include "storage/fwf/transaction.h"
+#include "storage/os/fault_file.h"
 #include "storage/os/testing_temp_dir.h"
 #include "storage/statements.h"
 
@@ -22,6 +26,7 @@ namespace {
 
 using testing::Child;
 using testing::CityOf;
+using testing::CreatePeople;
 using testing::PeopleFile;
 using testing::SetPerson;
 
@@ -202,37 +207,80 @@ TEST_F(FwfProcessTest, ReadersNeverSeeHalfACommit) {
   EXPECT_EQ(CityOf(*file), "G40");
 }
 
-class TwoFileCommitDeathTest : public FwfProcessTest, public ::testing::WithParamInterface<int> {};
-
-TEST_P(TwoFileCommitDeathTest, RecoveryFollowsTheControlFile) {
-  const int stop_after = GetParam();
-  Child child([&](Child&) {
-    auto a = OpenShared();
-    auto b = People("second");
-    b->attributes |= kFileCreate;
-    Open(*b, kReadWrite | kDenyNone);
-    FileDesc* files[] = {a.get(), b.get()};
-    Logout(1, files);
-    SetPerson(*a, "new", "N", 1);
-    Add(*a);
-    SetPerson(*b, "new", "N", 1);
-    Add(*b);
-    SetCommitStopAfterStepForTesting(stop_after);
-    Commit();
-    return ErrorCode();  // the process ends here: no phase two, no cleanup
-  });
-  ASSERT_EQ(child.Wait(), 0);
-  // After step 3 the control file still holds the transaction: both files roll back. After step
-  // 4 it no longer does: both complete.
-  const std::int32_t expected_a = stop_after == 3 ? 3 : 4;
-  const std::int32_t expected_b = stop_after == 3 ? 0 : 1;
-  auto a = OpenShared();
-  EXPECT_EQ(Records(*a), expected_a);
-  auto b = OpenShared("second");
-  EXPECT_EQ(Records(*b), expected_b);
+// True when the file's header shows a commit that was under way: the next open must repair it.
+bool CommitInFlight(const std::string& name) {
+  FwfFileName split;
+  if (!SplitFileName(name, os::DefaultFileSystem(), &split)) return false;
+  std::ifstream in(split.path, std::ios::binary);
+  std::uint8_t bytes[kHeaderSize] = {};
+  if (!in.read(reinterpret_cast<char*>(bytes), sizeof bytes)) return false;
+  FileHeader header;
+  return DecodeHeader(bytes, &header).ok() && header.CommitInFlight();
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, TwoFileCommitDeathTest, ::testing::Values(3, 4));
+// A child commits one new record in each of two files together, and the process stops at the
+// n-th write of that COMMIT (the write fails and so does everything after it, as when the process
+// dies there), for every n until the COMMIT runs through. Whatever the point, the next open shows
+// both files rolled back or both complete: rolled back while the control file holds the
+// transaction, complete from the moment it no longer does, and never the one after the other.
+TEST(FwfTwoFileCommitTest, AProcessStoppedAtAnyWriteOfTheCommitLeavesBothFilesAlike) {
+  TheFwfDriver();
+  bool completed = false;
+  bool repaired_back = false;     // a file left mid-commit and rolled back by the next open
+  bool repaired_forward = false;  // a file left mid-commit and completed by the next open
+  for (int stop_at = 1;; ++stop_at) {
+    ASSERT_LT(stop_at, 1000) << "the COMMIT never ran through";
+    os::TempDir dir;
+    const std::string first = dir.File("people");
+    const std::string second = dir.File("second");
+    ASSERT_EQ(CreatePeople(first, {"person0", "person1", "person2"}), 0);
+    Child child([&](Child&) {
+      os::FaultFileSystem disk(os::DefaultFileSystem(), /*sync_base=*/false);
+      TheFwfDriver().set_file_system(&disk);
+      auto a = PeopleFile(first);
+      Open(*a, kReadWrite | kDenyNone);
+      auto b = PeopleFile(second);
+      b->attributes |= kFileCreate;
+      Open(*b, kReadWrite | kDenyNone);
+      FileDesc* files[] = {a.get(), b.get()};
+      Logout(1, files);
+      SetPerson(*a, "new", "N", 1);
+      Add(*a);
+      SetPerson(*b, "new", "N", 1);
+      Add(*b);
+      if (ErrorCode() != 0) return 2;
+      disk.ArmCrash(stop_at);
+      Commit();
+      if (disk.crashed()) return 1;
+      return ErrorCode() == 0 ? 0 : 3;
+    });
+    const int outcome = child.Wait();
+    ASSERT_TRUE(outcome == 0 || outcome == 1) << "stopped at write " << stop_at << ": " << outcome;
+    const bool in_flight = CommitInFlight(first) || CommitInFlight(second);
+    auto a = PeopleFile(first);
+    Open(*a, kReadWrite | kDenyNone);
+    ASSERT_EQ(ErrorCode(), 0) << "stopped at write " << stop_at;
+    auto b = PeopleFile(second);
+    Open(*b, kReadWrite | kDenyNone);
+    ASSERT_EQ(ErrorCode(), 0) << "stopped at write " << stop_at;
+    const std::pair<std::int32_t, std::int32_t> counts{Records(*a), Records(*b)};
+    if (counts == std::pair<std::int32_t, std::int32_t>{4, 1}) {
+      completed = true;
+      repaired_forward = repaired_forward || in_flight;
+    } else {
+      ASSERT_EQ(counts, (std::pair<std::int32_t, std::int32_t>{3, 0}))
+          << "stopped at write " << stop_at;
+      EXPECT_FALSE(completed) << "rolled back at write " << stop_at << " after a later point";
+      repaired_back = repaired_back || in_flight;
+    }
+    Close(*a);
+    Close(*b);
+    if (outcome == 0) break;  // the COMMIT ran through before this point
+  }
+  EXPECT_TRUE(completed);
+  EXPECT_TRUE(repaired_back);
+  EXPECT_TRUE(repaired_forward);
+}
 
 }  // namespace
 }  // namespace ordilan::fwf

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "runtime/error_codes.h"
 #include "storage/file_properties.h"
 #include "storage/fwf/driver_ops.h"
 #include "storage/fwf/dynamic_index.h"
@@ -9,11 +10,6 @@
 
 namespace ordilan::fwf {
 namespace {
-
-constexpr int kUnknownProperty = 80;
-constexpr int kReadOnlyProperty = 5;
-constexpr int kNotOpen = 37;
-constexpr int kBadArguments = 78;
 
 std::string Switch(bool on) { return on ? "1" : "0"; }
 
@@ -25,7 +21,7 @@ struct Access {
 
   // Answers a read-only property.
   int Read(std::string text) const {
-    if (assign) return kReadOnlyProperty;
+    if (assign) return kErrorAccessDenied;
     if (reply != nullptr) *reply = std::move(text);
     return 0;
   }
@@ -45,7 +41,7 @@ int FileProperty(FileDesc& file, FwfFileState* state, TableRecords* records, std
   switch (number) {
     case kPropFileName:
       if (!access.assign) return access.Read(file.name);
-      if (state != nullptr) return 52;
+      if (state != nullptr) return kErrorFileAlreadyOpen;
       file.name = std::string(access.value);
       return 0;
     case kPropFileDriver:
@@ -61,7 +57,7 @@ int FileProperty(FileDesc& file, FwfFileState* state, TableRecords* records, std
         const auto [end, parsed] = std::from_chars(
             access.value.data(), access.value.data() + access.value.size(), seconds);
         (void)end;
-        if (parsed != std::errc()) return kBadArguments;
+        if (parsed != std::errc()) return kErrorInvalidParameterCount;
         SetRecoverSeconds(seconds);
         return 0;
       }
@@ -76,9 +72,9 @@ int FileProperty(FileDesc& file, FwfFileState* state, TableRecords* records, std
       case kPropBuildPending:
       case kPropBuilding:
       case kPropTableName:
-        return kNotOpen;
+        return kErrorFileNotOpen;
       default:
-        return kUnknownProperty;
+        return kErrorUnsupportedFunction;
     }
   }
   switch (number) {
@@ -100,7 +96,7 @@ int FileProperty(FileDesc& file, FwfFileState* state, TableRecords* records, std
     case kPropTableName:
       return access.Read(state->name.table);
     default:
-      return kUnknownProperty;
+      return kErrorUnsupportedFunction;
   }
 }
 
@@ -121,10 +117,11 @@ int KeyProperty(FileDesc& file, FwfFileState* state, TableRecords* records, KeyD
     case kPropKeyRecords:
       break;
     default:
-      return kUnknownProperty;
+      return kErrorUnsupportedFunction;
   }
-  if (state == nullptr) return kNotOpen;
-  if (static_cast<std::size_t>(key.number) > state->key_index.size()) return kBadArguments;
+  if (state == nullptr) return kErrorFileNotOpen;
+  if (static_cast<std::size_t>(key.number) > state->key_index.size())
+    return kErrorInvalidParameterCount;
   const int index = state->key_index[static_cast<std::size_t>(key.number - 1)];
   const auto dynamic = state->dynamic.find(index);
   switch (number) {
@@ -147,7 +144,7 @@ int BlobProperty(FileDesc& file, FwfFileState* state, std::int32_t memo, std::in
                  const Access& access) {
   if (memo < 0 || static_cast<std::size_t>(memo) >= file.memos.size() ||
       !file.memos[static_cast<std::size_t>(memo)].IsBlob()) {
-    return kBadArguments;
+    return kErrorInvalidParameterCount;
   }
   const MemoDesc& desc = file.memos[static_cast<std::size_t>(memo)];
   switch (number) {
@@ -158,9 +155,9 @@ int BlobProperty(FileDesc& file, FwfFileState* state, std::int32_t memo, std::in
     case kPropBlobSize:
       break;
     default:
-      return kUnknownProperty;
+      return kErrorUnsupportedFunction;
   }
-  if (state == nullptr) return kNotOpen;
+  if (state == nullptr) return kErrorFileNotOpen;
   std::string& content = state->blobs[memo];
   if (!access.assign) return access.Read(std::to_string(content.size()));
   std::int32_t size = 0;
@@ -168,7 +165,7 @@ int BlobProperty(FileDesc& file, FwfFileState* state, std::int32_t memo, std::in
       std::from_chars(access.value.data(), access.value.data() + access.value.size(), size);
   (void)end;
   if (parsed != std::errc() || size < 0 || static_cast<std::uint32_t>(size) > kMaxBlobLength) {
-    return kBadArguments;
+    return kErrorInvalidParameterCount;
   }
   content.resize(static_cast<std::size_t>(size), '\0');  // written by the next PUT or ADD
   return 0;
@@ -176,19 +173,7 @@ int BlobProperty(FileDesc& file, FwfFileState* state, std::int32_t memo, std::in
 
 }  // namespace
 
-bool IsPropertyOperation(OpCode op) {
-  switch (op) {
-    case OpCode::kSetProperty:
-    case OpCode::kGetProperty:
-    case OpCode::kSetPropertyKey:
-    case OpCode::kGetPropertyKey:
-    case OpCode::kBlobSetProp:
-    case OpCode::kBlobGetProp:
-      return true;
-    default:
-      return false;
-  }
-}
+bool IsPropertyOperation(OpCode op) { return OpHas(op, kOpProperty); }
 
 bool PropertySwitch(std::string_view value) {
   while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
@@ -204,7 +189,7 @@ std::int32_t ServeProperty(OpCode op, FileDesc& file, FwfFileState* state, Table
     case OpCode::kSetProperty:
     case OpCode::kGetProperty: {
       const auto number = args.Number(0);
-      if (!number) return *error = kBadArguments, 0;
+      if (!number) return FailWith(error, kErrorInvalidParameterCount);
       *error = FileProperty(file, state, records, *number, AccessAt(op, args, 1));
       return 0;
     }
@@ -213,7 +198,7 @@ std::int32_t ServeProperty(OpCode op, FileDesc& file, FwfFileState* state, Table
       KeyDesc* key = args.Key(0);
       const auto number = args.Number(1);
       if (key == nullptr || key->file != &file || key->number < 1 || !number) {
-        return *error = kBadArguments, 0;
+        return FailWith(error, kErrorInvalidParameterCount);
       }
       *error = KeyProperty(file, state, records, *key, *number, AccessAt(op, args, 2));
       return 0;
@@ -221,7 +206,7 @@ std::int32_t ServeProperty(OpCode op, FileDesc& file, FwfFileState* state, Table
     default: {
       const auto memo = args.Number(0);
       const auto number = args.Number(1);
-      if (!memo || !number) return *error = kBadArguments, 0;
+      if (!memo || !number) return FailWith(error, kErrorInvalidParameterCount);
       *error = BlobProperty(file, state, *memo, *number, AccessAt(op, args, 2));
       return 0;
     }

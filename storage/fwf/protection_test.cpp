@@ -7,6 +7,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "runtime/error_codes.h"
 #include "storage/fwf/file_keys.h"
 #include "storage/fwf/page_file.h"
 #include "storage/fwf/testing_driver.h"
@@ -107,7 +108,7 @@ TEST_F(FwfProtectionTest, ProtectionIsTurnedOnUsedAcrossRunsChangedAndRemoved) {
     EXPECT_EQ(info.is_protected, step.next.has_value());
     if (step.next) {
       EXPECT_EQ(info.kdf, kTestKdf);
-      EXPECT_EQ(OpenAndCount().first, kWrongPasswordError);
+      EXPECT_EQ(OpenAndCount().first, kErrorWrongPassword);
       ASSERT_TRUE(UnlockFile(fs, path_, *step.next).ok());
     }
     EXPECT_EQ(OpenAndCount(), std::make_pair(0, kPeople));
@@ -154,7 +155,7 @@ TEST_F(FwfProtectionTest, AWrongPasswordChangesNothingAndIsNoCorruption) {
   };
   for (const auto& attempt : attempts) {
     EXPECT_TRUE(attempt.attempt().Is(StatusKind::kWrongPassword)) << attempt.what;
-    EXPECT_EQ(OpenAndCount().first, kWrongPasswordError) << attempt.what;
+    EXPECT_EQ(OpenAndCount().first, kErrorWrongPassword) << attempt.what;
   }
   EXPECT_EQ(ReadWholeFile(path_), protected_bytes);
   EXPECT_EQ(corruption.last(), 0);

@@ -35,20 +35,20 @@ int TableRecords::ErrorOf(const Status& status, int not_found) {
     case StatusKind::kNotFound:
       return not_found;
     case StatusKind::kDuplicate:
-      return 40;
+      return kErrorDuplicateKey;
     case StatusKind::kReadOnly:
     case StatusKind::kBusy:
-      return 5;
+      return kErrorAccessDenied;
     case StatusKind::kNotFwf:
-      return 36;
+      return kErrorInvalidDataFile;
     case StatusKind::kIo:
-      return 300 + MapOsError(status.number());  // the operating system's error
+      return HostErrorCode(MapOsError(status.number()));  // the operating system's error
     case StatusKind::kCorrupt:
-      return 90;
+      return kErrorFileSystem;
     case StatusKind::kWrongPassword:
-      return kWrongPasswordError;
+      return kErrorWrongPassword;
   }
-  return 90;
+  return kErrorFileSystem;
 }
 
 std::string TableRecords::Prefix(std::uint8_t kind) const {
@@ -220,7 +220,7 @@ int TableRecords::ReadInto(std::uint32_t record, bool keep_pending_hold, const s
       if (!state_.LockNumber(record).ok()) {
         // A GET gives up at once; NEXT and PREVIOUS keep the hold pending while they retry.
         if (!keep_pending_hold) state_.hold_next = false;
-        return 43;
+        return kErrorRecordAlreadyHeld;
       }
       state_.ReleaseHeld();
       state_.held = record;
@@ -250,7 +250,7 @@ int TableRecords::CheckWatched(std::uint32_t record) {
   const bool changed = StoredBytes(record) != state_.watched_bytes;
   state_.watched = 0;
   state_.watched_bytes.clear();
-  return changed ? 89 : 0;
+  return changed ? kErrorRecordChangedByOther : kErrorNone;
 }
 
 // Writes the record buffer as record `record`; `old_buffer` is the stored buffer it replaces.
@@ -265,7 +265,7 @@ int TableRecords::Write(std::uint32_t record, const std::string* old_buffer,
     std::string existing;
     Status status = state_.store->Get(entry.record.substr(0, entry.header_length), &existing,
                                       KeyFinger(entry.key));
-    if (status.ok() && KeyEntryRecord(existing) != record) return 40;
+    if (status.ok() && KeyEntryRecord(existing) != record) return kErrorDuplicateKey;
     if (!status.ok() && !status.Is(StatusKind::kNotFound)) return ErrorOf(status);
   }
   std::vector<std::int32_t> key_deltas(state_.keys.size(), 0);
@@ -316,7 +316,7 @@ int TableRecords::Add() {
 
 int TableRecords::Put(std::uint32_t record) {
   if (record == 0) record = state_.current;
-  if (record == 0) return 33;
+  if (record == 0) return kErrorRecordNotAvailable;
   if (int error = CheckWatched(record)) return error;
   std::string stored;
   const std::string header = DataHeader(state_.table.number, record);
@@ -327,11 +327,12 @@ int TableRecords::Put(std::uint32_t record) {
 
 int TableRecords::Delete() {
   const std::uint32_t record = state_.current;
-  if (record == 0) return 33;
+  if (record == 0) return kErrorRecordNotAvailable;
   if (int error = CheckWatched(record)) return error;
   std::string stored;
   const std::string header = DataHeader(state_.table.number, record);
-  if (int error = ErrorOf(state_.store->Get(header, &stored, &state_.data_finger), 33)) {
+  if (int error = ErrorOf(state_.store->Get(header, &stored, &state_.data_finger),
+                          kErrorRecordNotAvailable)) {
     return error;
   }
   std::vector<std::int32_t> key_deltas(state_.keys.size(), 0);
@@ -449,15 +450,18 @@ int TableRecords::Next(bool backward) {
   for (;;) {
     std::string found;
     std::uint16_t header_length = 0;
-    if (int error = ErrorOf(FindNext(backward, &found, &header_length), 33)) return error;
+    if (int error = ErrorOf(FindNext(backward, &found, &header_length), kErrorRecordNotAvailable)) {
+      return error;
+    }
     if (state_.quick_scan) ReadAhead(backward);
     const bool data_order = cursor.key < 0;
     const std::uint32_t record =
         data_order ? ReadBig32(std::string_view(found).substr(5)) : KeyEntryRecord(found);
     // In record order the record found is the data record itself.
     const int error = ReadInto(record, /*keep_pending_hold=*/true, data_order ? &found : nullptr);
-    if (error == 43 && (state_.hold_seconds < 0 ||
-                        NowHundredths() - state_.hold_since < state_.hold_seconds * 100)) {
+    if (error == kErrorRecordAlreadyHeld &&
+        (state_.hold_seconds < 0 ||
+         NowHundredths() - state_.hold_since < state_.hold_seconds * 100)) {
       // Held elsewhere: give the holder room to write, then look again.
       state_.UnlockAccess();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -465,8 +469,8 @@ int TableRecords::Next(bool backward) {
       (void)state_.store->Refresh();
       continue;
     }
-    if (error == 43) state_.hold_next = false;
-    if (error == 35 && cursor.key >= 0 && state_.IsDynamic(cursor.key)) {
+    if (error == kErrorRecordAlreadyHeld) state_.hold_next = false;
+    if (error == kErrorRecordNotFound && cursor.key >= 0 && state_.IsDynamic(cursor.key)) {
       // A dynamic index is a snapshot: a record deleted since it was built is passed over.
       cursor.header = found.substr(0, header_length);
       cursor.mode = Cursor::Mode::kStepping;
@@ -517,7 +521,7 @@ std::string TableRecords::Position(int key) {
 }
 
 int TableRecords::Reset(int key, std::string_view position) {
-  if (position.size() < 4) return 35;
+  if (position.size() < 4) return kErrorRecordNotFound;
   const std::uint32_t record = ReadBig32(position);
   if (key < 0) {
     SetByFile(record);
@@ -532,7 +536,7 @@ int TableRecords::Reset(int key, std::string_view position) {
 }
 
 int TableRecords::Reget(int key, std::string_view position) {
-  if (position.size() < 4) return 35;
+  if (position.size() < 4) return kErrorRecordNotFound;
   return GetByPointer(ReadBig32(position), key);
 }
 

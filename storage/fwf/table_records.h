@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/error_codes.h"
 #include "storage/file_desc.h"
 #include "storage/fwf/file_state.h"
 
@@ -28,7 +29,7 @@ class TableRecords {
   TableRecords(FwfFileState& state, FileDesc& file) : state_(state), file_(file) {}
 
   // Maps a store status to the error code to post (0 when ok). Not-found becomes `not_found`.
-  static int ErrorOf(const Status& status, int not_found = 35);
+  static int ErrorOf(const Status& status, int not_found = kErrorRecordNotFound);
 
   int Add();
   int Put(std::uint32_t record);  // 0: the current record

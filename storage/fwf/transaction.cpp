@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/error_codes.h"
 #include "storage/fwf/corruption.h"
 #include "storage/fwf/record_layout.h"
 #include "storage/fwf/table_records.h"
@@ -28,7 +29,6 @@ struct Transaction {
   std::vector<Joined> joined;
   std::vector<std::string> control_files;
   std::string explicit_control_file;
-  int stop_after_step = 0;
 };
 
 Transaction& TheTransaction() {
@@ -88,7 +88,7 @@ void RollbackJoined(Transaction& transaction) {
 int BeginTransaction() {
   Transaction& transaction = TheTransaction();
   std::lock_guard lock(transaction.mutex);
-  if (transaction.active) return 56;
+  if (transaction.active) return kErrorLogoutAlreadyActive;
   transaction.active = true;
   return 0;
 }
@@ -141,7 +141,7 @@ int RollbackTransaction() {
 int CommitTransaction(os::FileSystem* fs) {
   Transaction& transaction = TheTransaction();
   std::lock_guard lock(transaction.mutex);
-  if (!transaction.active) return 91;
+  if (!transaction.active) return kErrorLogoutNotActive;
   if (transaction.joined.size() <= 1) {
     for (Joined& joined : transaction.joined) {
       joined.state->store->Erase(TransactionHeader()).IgnoreError();
@@ -188,7 +188,7 @@ int CommitTransaction(os::FileSystem* fs) {
     if (!status.ok()) {
       remove_numbers();
       RollbackJoined(transaction);
-      return 48;
+      return kErrorUnableToLogTransaction;
     }
   }
   // Step 3: the marker and phase one in every joined file.
@@ -206,7 +206,6 @@ int CommitTransaction(os::FileSystem* fs) {
       return TableRecords::ErrorOf(status);
     }
   }
-  if (transaction.stop_after_step == 3) return 0;  // "dies" here: no phase two, no cleanup
   // Step 4: the transaction stands once its number is gone from the control files.
   for (auto& control : controls) {
     Status status = control->Erase(NumberHeader(number));
@@ -217,7 +216,6 @@ int CommitTransaction(os::FileSystem* fs) {
       return TableRecords::ErrorOf(status);
     }
   }
-  if (transaction.stop_after_step == 4) return 0;
   // Step 5: phase two everywhere. A failure here leaves the file to recovery, which completes it.
   int first_error = 0;
   for (Joined& joined : transaction.joined) {
@@ -239,12 +237,6 @@ void SetControlFileName(std::string name) {
   Transaction& transaction = TheTransaction();
   std::lock_guard lock(transaction.mutex);
   transaction.explicit_control_file = std::move(name);
-}
-
-void SetCommitStopAfterStepForTesting(int step) {
-  Transaction& transaction = TheTransaction();
-  std::lock_guard lock(transaction.mutex);
-  transaction.stop_after_step = step;
 }
 
 RecoveryDecision MakeRecoveryDecision(os::FileSystem* fs, std::string directory) {

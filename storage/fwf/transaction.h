@@ -43,8 +43,4 @@ void SetControlFileName(std::string name);
 // The decision callback for a file in `directory`.
 RecoveryDecision MakeRecoveryDecision(os::FileSystem* fs, std::string directory);
 
-// Stops a multi-file COMMIT after the given step (3 or 4) as if the process died there: for the
-// crash tests of the transaction protocol. 0 runs to the end.
-void SetCommitStopAfterStepForTesting(int step);
-
 }  // namespace ordilan::fwf
