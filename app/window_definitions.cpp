@@ -18,6 +18,7 @@ constexpr const char* kFormSkinPicture = "form-skin.png";
 constexpr const char* kLowerLogoPicture = "logo-badge.png";
 constexpr const char* kUpperLogoPicture = "logo-q.png";
 constexpr const char* kReportLogoPicture = "report-logo.png";
+constexpr const char* kPrintIcon = "printer.png";
 constexpr const char* kWebSiteLabel = "www.quessel.example";
 constexpr const char* kSignatureLabel = "by Quessel";
 
@@ -98,6 +99,8 @@ WindowDefinition MainWindowDefinition() {
       MakeControl(kMainDelete, ControlType::kButton, "&Delete", {168, 143, 42, 12}),
       MakeControl(kMainPrint, ControlType::kButton, "", {63, 143, 11, 13}),
   };
+  // The print button has no text: its picture says what it does.
+  window.Control(kMainPrint)->icon = AssetPath(kPrintIcon);
   ControlDefinition* list = window.Control(kMainList);
   list->list_format = kMainListFormat;
   // The browse list scrolls its own page of rows; the scroll bar's thumb is its to set.
@@ -119,7 +122,7 @@ WindowDefinition MainWindowDefinition() {
            {kMainInsert, "Add a record (Insert)"},
            {kMainChange, "Change the highlighted record (Ctrl+Enter)"},
            {kMainDelete, "Delete the highlighted record (Delete)"},
-           {kMainPrint, "Print the report"}});
+           {kMainPrint, "Print the report (Ctrl+P)"}});
   return window;
 }
 

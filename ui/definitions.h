@@ -76,6 +76,9 @@ struct ControlDefinition {
   unsigned flags = 0;
   int parent = 0;  // the sheet, tab, group or band the control lies on; 0: the window
   std::string tip{};
+  // Buttons: a picture shown on the face, beside the text or alone (a file name as images take
+  // it); empty: none. A picture that cannot be read leaves the face as it would be without one.
+  std::string icon{};
   int range_low = 0;  // progress bars and spin boxes
   int range_high = 100;
   int check_value = 1;  // check boxes: the value stored when checked (0 when not)

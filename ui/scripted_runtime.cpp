@@ -540,7 +540,15 @@ void ScriptedRuntime::SetTransparent(WindowId window, int control, bool transpar
 
 std::string ScriptedRuntime::Icon(WindowId window, int control) const {
   const Control* found = Find(window, control);
-  return found && found->definition.type == ControlType::kImage ? found->text : std::string();
+  if (found == nullptr) return {};
+  switch (found->definition.type) {
+    case ControlType::kImage:
+      return found->text;
+    case ControlType::kButton:
+      return found->definition.icon;
+    default:
+      return {};
+  }
 }
 
 Place ScriptedRuntime::PlaceOf(WindowId window, int control) const {
@@ -707,8 +715,7 @@ std::string ScriptedRuntime::ChooseFile(const FileDialogRequest& request) {
     Fail("file dialog \"" + request.title + "\": no file " + path + " to open");
     return {};
   }
-  if (!open && !request.default_suffix.empty() &&
-      !std::filesystem::path(path).has_extension()) {
+  if (!open && !request.default_suffix.empty() && !std::filesystem::path(path).has_extension()) {
     path += "." + request.default_suffix;
   }
   return path;

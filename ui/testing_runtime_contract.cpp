@@ -21,6 +21,8 @@ constexpr int kOk = 7;
 constexpr int kCancel = 8;
 constexpr int kLater = 9;
 constexpr int kFilter = 10;  // an immediate entry
+constexpr int kPrint = 11;   // a button with an icon and no text
+constexpr const char* kPrintIcon = "contract-print.png";
 
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -109,6 +111,11 @@ class ContractWindow {
          .place = {4, 125, 80, 10},
          .picture = "@s20",
          .flags = kControlImmediate},
+        {.number = kPrint,
+         .type = ControlType::kButton,
+         .place = {140, 140, 11, 13},
+         .tip = "Print (Ctrl+P)",
+         .icon = kPrintIcon},
     };
     return window;
   }
@@ -184,7 +191,7 @@ TEST_P(WindowRuntimeContract, TextsTitlesAndStatesReadBackAsSet) {
   WindowRuntime& rt = w.rt();
   const WindowId id = w.id();
   EXPECT_EQ(rt.Controls(id), (std::vector<int>{kHeading, kCompanies, kNotes, kName, kCount, kSecret,
-                                               kOk, kCancel, kLater, kFilter}));
+                                               kOk, kCancel, kLater, kFilter, kPrint}));
   EXPECT_EQ(rt.Title(id), "Contract");
   EXPECT_EQ(rt.Text(id, kHeading), "Companies");
   EXPECT_TRUE(rt.IsHidden(id, kSecret));
@@ -210,6 +217,29 @@ TEST_P(WindowRuntimeContract, TextsTitlesAndStatesReadBackAsSet) {
   // Calls naming a control the window does not have answer the empty value.
   EXPECT_EQ(rt.Text(id, 99), "");
   EXPECT_FALSE(rt.IsEnabled(id, 99));
+}
+
+TEST_P(WindowRuntimeContract, AButtonsIconIsTheDefinitionsAndTheButtonWorksAsAnyOther) {
+  ContractWindow w(GetParam());
+  WindowRuntime& rt = w.rt();
+  struct Case {
+    int control;
+    std::string icon;
+    std::string text;
+  };
+  const Case cases[] = {
+      {kPrint, kPrintIcon, ""},  // the picture cannot be read: the button shows without it
+      {kOk, "", "OK"},
+      {kName, "", ""},  // only buttons and images have pictures
+  };
+  for (const Case& each : cases) {
+    EXPECT_EQ(rt.Icon(w.id(), each.control), each.icon) << each.control;
+    EXPECT_EQ(rt.Text(w.id(), each.control), each.text) << each.control;
+  }
+  EXPECT_TRUE(rt.IsVisible(w.id(), kPrint));
+  EXPECT_EQ(rt.Tip(w.id(), kPrint), "Print (Ctrl+P)");
+  w.driver().Press(w.id(), kPrint);
+  EXPECT_EQ(w.Drain(), (std::vector<Event>{{kEventSelected, kPrint}, {kEventAccepted, kPrint}}));
 }
 
 TEST_P(WindowRuntimeContract, AShapedWindowKeepsItsClientAndCutsItsFrameWithTheCaption) {
@@ -341,8 +371,8 @@ TEST_P(WindowRuntimeContract, AnImmediateEntryReportsEachKeystrokeAndKeepsItsVar
   for (const Event& event : w.Drain()) {
     if (event.code != kEventSelected) changes.push_back(event);
   }
-  EXPECT_EQ(changes, (std::vector<Event>{{kEventNewSelection, kFilter},
-                                         {kEventNewSelection, kFilter}}));
+  EXPECT_EQ(changes,
+            (std::vector<Event>{{kEventNewSelection, kFilter}, {kEventNewSelection, kFilter}}));
   EXPECT_EQ(w.rt().ShownText(w.id(), kFilter), "ab");
   EXPECT_EQ(w.filter_->GetText(), std::string(20, ' ')) << "typing alone stores nothing";
 }

@@ -241,6 +241,8 @@ class WindowRuntime {
   virtual void SetChecked(WindowId window, int control, bool checked) = 0;
   virtual bool IsTransparent(WindowId window, int control) const = 0;
   virtual void SetTransparent(WindowId window, int control, bool transparent) = 0;
+  // The picture a control shows: an image's file name, a button's icon as its definition names
+  // it (whether or not the file could be read); empty for the rest.
   virtual std::string Icon(WindowId window, int control) const = 0;
   // Position and size in the window's units (dialog units unless SetPixelUnits).
   virtual Place PlaceOf(WindowId window, int control) const = 0;
