@@ -3,8 +3,10 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <optional>
 #include <thread>
 
+#include "runtime/error_codes.h"
 #include "storage/driver.h"
 #include "storage/fwf/dynamic_index.h"
 #include "storage/fwf/properties.h"
@@ -26,8 +28,6 @@ std::int64_t NowHundredths() {
 
 std::atomic<bool> full_build{false};
 
-constexpr int kKeyMustBeRebuilt = 46;
-
 // The index in state.keys of a KEY of `file`, or -1.
 int KeyIndex(FileDesc& file, const FwfFileState& state, KeyDesc* key) {
   if (key == nullptr || key->file != &file || key->number < 1 ||
@@ -37,12 +37,10 @@ int KeyIndex(FileDesc& file, const FwfFileState& state, KeyDesc* key) {
   return state.key_index[static_cast<std::size_t>(key->number - 1)];
 }
 
-bool UsesBuiltKey(OpCode op) { return OpHas(op, kOpReadsBuiltKey); }
-
 // BUILD through a dynamic index: BUILDkey (declared components), BUILDdyn, BUILDdynfilter.
 int BuildIndex(os::FileSystem* fs, OpCode op, FileDesc& file, FwfFileState& state,
                TableRecords& records, int key, DriverArgs args) {
-  if (!state.IsDynamic(key)) return 80;
+  if (!state.IsDynamic(key)) return kErrorUnsupportedFunction;
   const std::string_view components = op == Op::kBuildKey ? "" : args.Text(1).value_or("");
   const std::string_view filter = op == Op::kBuildDynFilter ? args.Text(2).value_or("") : "";
   return BuildDynamicIndex(fs, file, state, records, key, components, filter);
@@ -65,122 +63,148 @@ int LockTable(FwfFileState& state, std::int32_t seconds, bool retry) {
   for (;;) {
     if (state.LockNumber(state.table.number).ok()) {
       state.table_locked = true;
-      return 0;
+      return kErrorNone;
     }
     if (!retry || (seconds >= 0 && NowHundredths() - start >= std::int64_t{seconds} * 100)) {
-      return 32;
+      return kErrorFileAlreadyLocked;
     }
+    // The table lock's holder may be waiting to write this file or another one this thread
+    // keeps a reader slot on: none is held while waiting (LOCK reads nothing).
+    state.UnlockAccess();
+    FwfFileState::ReleaseKeptSlots();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
 
-}  // namespace
+// What one operation works on: the FILE, its state and records, the statement's arguments, and
+// the key the first argument names (-1: none). Each job below serves the operations it knows and
+// answers nullopt for the others.
+struct Operation {
+  os::FileSystem* fs;
+  OpCode op;
+  FileDesc& file;
+  FwfFileState& state;
+  TableRecords& records;
+  DriverArgs args;
+  int key;
+  int* error;
 
-bool FullBuild() { return full_build; }
-void SetFullBuild(bool on) { full_build = on; }
-
-bool IsBuildOperation(OpCode op) { return OpHas(op, kOpBuilds); }
-
-std::int32_t PerformOperation(os::FileSystem* fs, OpCode op, FileDesc& file, FwfFileState& state,
-                              TableRecords& records, DriverArgs args, int* error) {
-  const int key = KeyIndex(file, state, args.Key(0));
-  const bool key_needed = OpHas(op, kOpNeedsKey);
-  if (key_needed && key < 0) return *error = 78, 0;
-  if (UsesBuiltKey(op) && &state.KeyStore(key) == state.store.get() && state.IsDynamic(key)) {
-    return *error = kKeyMustBeRebuilt, 0;  // a dynamic index not built since OPEN
+  std::int32_t Done(int code) const {
+    *error = code;
+    return 0;
   }
-  if (IsPropertyOperation(op)) return ServeProperty(op, file, &state, &records, args, error);
-  switch (op) {
+};
+
+// ADD, PUT, DELETE, GET and REGET: one record between the buffer and the file.
+std::optional<std::int32_t> TransferRecord(const Operation& o) {
+  TableRecords& records = o.records;
+  switch (o.op) {
     case Op::kAdd:
     case Op::kAddFileLen:
     case Op::kAppend:
     case Op::kAppendLen:
-      *error = records.Add();
-      return 0;
+      return o.Done(records.Add());
     case Op::kPut:
-      *error = records.Put(0);
-      return 0;
+      return o.Done(records.Put(0));
     case Op::kPutFilePtr:
     case Op::kPutFilePtrLen:
-      *error = records.Put(Pointer(args, 0));
-      return 0;
+      return o.Done(records.Put(Pointer(o.args, 0)));
     case Op::kDelete:
-      *error = records.Delete();
-      return 0;
+      return o.Done(records.Delete());
     case Op::kGetFileKey:
-      *error = records.GetByKey(key);
-      return 0;
+      return o.Done(records.GetByKey(o.key));
     case Op::kGetFilePtr:
     case Op::kGetFilePtrLen:
-      *error = records.GetByPointer(Pointer(args, 0));
-      return 0;
+      return o.Done(records.GetByPointer(Pointer(o.args, 0)));
     case Op::kGetKeyPtr:
-      *error = records.GetByPointer(Pointer(args, 1), key);
-      return 0;
+      return o.Done(records.GetByPointer(Pointer(o.args, 1), o.key));
     case Op::kRegetFile:
-      *error = records.Reget(-1, args.Text(0).value_or(""));
-      return 0;
+      return o.Done(records.Reget(-1, o.args.Text(0).value_or("")));
     case Op::kRegetKey:
-      *error = records.Reget(key, args.Text(1).value_or(""));
-      return 0;
+      return o.Done(records.Reget(o.key, o.args.Text(1).value_or("")));
+    default:
+      return std::nullopt;
+  }
+}
+
+// SET, NEXT, PREVIOUS, SKIP, EOF, BOF, POSITION and RESET: where sequential access stands.
+std::optional<std::int32_t> MoveCursor(const Operation& o) {
+  TableRecords& records = o.records;
+  switch (o.op) {
     case Op::kSetFile:
       records.SetByFile(0);
       return 0;
     case Op::kSetFilePtr:
-      records.SetByFile(Pointer(args, 0));
+      records.SetByFile(Pointer(o.args, 0));
       return 0;
     case Op::kSetFileKey:
     case Op::kSetKey:
     case Op::kSetKeyKey:
-      records.SetByKey(key, key, 0);
+      records.SetByKey(o.key, o.key, 0);
       return 0;
     case Op::kSetKeyPtr:
-      records.SetByKey(key, -1, Pointer(args, 1));
+      records.SetByKey(o.key, -1, Pointer(o.args, 1));
       return 0;
     case Op::kSetKeyKeyPtr:
-      records.SetByKey(key, key, Pointer(args, 2));
+      records.SetByKey(o.key, o.key, Pointer(o.args, 2));
       return 0;
     case Op::kNext:
     case Op::kPrevious:
-      *error = records.Next(op == Op::kPrevious);
-      return 0;
+      return o.Done(records.Next(o.op == Op::kPrevious));
     case Op::kSkip:
-      *error = records.Skip(args.Number(0).value_or(1));
-      return 0;
+      return o.Done(records.Skip(o.args.Number(0).value_or(1)));
     case Op::kEof:
     case Op::kBof:
-      return records.AtEnd(op == Op::kBof) ? 1 : 0;
+      return records.AtEnd(o.op == Op::kBof) ? 1 : 0;
     case Op::kPositionFile:
-    case Op::kPositionKey:
-      if (std::string* reply = args.Reply(op == Op::kPositionKey ? 1 : 0)) {
-        *reply = records.Position(op == Op::kPositionKey ? key : -1);
+    case Op::kPositionKey: {
+      const bool by_key = o.op == Op::kPositionKey;
+      if (std::string* reply = o.args.Reply(by_key ? 1 : 0)) {
+        *reply = records.Position(by_key ? o.key : -1);
       }
       return 0;
+    }
     case Op::kResetFile:
-      *error = records.Reset(-1, args.Text(0).value_or(""));
-      return 0;
+      return o.Done(records.Reset(-1, o.args.Text(0).value_or("")));
     case Op::kResetKey:
-      *error = records.Reset(key, args.Text(1).value_or(""));
-      return 0;
+      return o.Done(records.Reset(o.key, o.args.Text(1).value_or("")));
+    default:
+      return std::nullopt;
+  }
+}
+
+// RECORDS, BYTES, POINTER and DUPLICATE.
+std::optional<std::int32_t> Count(const Operation& o) {
+  switch (o.op) {
     case Op::kRecordsFile:
     case Op::kRecordsKey: {
       std::int32_t count = 0;
-      *error = records.Records(op == Op::kRecordsKey ? key : -1, &count);
+      *o.error = o.records.Records(o.op == Op::kRecordsKey ? o.key : -1, &count);
       return count;
     }
     case Op::kBytes:
-      return static_cast<std::int32_t>(state.store->DataEnd());
+      return static_cast<std::int32_t>(o.state.store->DataEnd());
     case Op::kPointerFile:
     case Op::kPointerKey:
-      return static_cast<std::int32_t>(state.current);
+      return static_cast<std::int32_t>(o.state.current);
     case Op::kDuplicate:
+      return o.records.Duplicate(-1) ? 1 : 0;
     case Op::kDuplicateKey:
-      if (op == Op::kDuplicateKey && state.IsDynamic(key)) return 0;  // duplicates allowed
-      return records.Duplicate(op == Op::kDuplicateKey ? key : -1) ? 1 : 0;
+      if (o.state.IsDynamic(o.key)) return 0;  // duplicates allowed
+      return o.records.Duplicate(o.key) ? 1 : 0;
+    default:
+      return std::nullopt;
+  }
+}
+
+// HOLD, RELEASE, WATCH, LOCK and UNLOCK.
+std::optional<std::int32_t> HoldOrLock(const Operation& o) {
+  FwfFileState& state = o.state;
+  switch (o.op) {
     case Op::kHoldFile:
     case Op::kHoldFileSec:
       state.hold_next = true;
-      state.hold_seconds = op == Op::kHoldFileSec ? args.Number(0).value_or(0) : -1;
+      state.hold_seconds = o.op == Op::kHoldFileSec ? o.args.Number(0).value_or(0) : -1;
       state.hold_since = NowHundredths();
       return 0;
     case Op::kRelease:
@@ -191,53 +215,89 @@ std::int32_t PerformOperation(os::FileSystem* fs, OpCode op, FileDesc& file, Fwf
       state.watch_next = true;
       return 0;
     case Op::kLockFile:
-      *error = LockTable(state, 0, false);
-      return 0;
+      return o.Done(LockTable(state, 0, false));
     case Op::kLockFileSec:
-      *error = LockTable(state, args.Number(0).value_or(0), true);
-      return 0;
+      return o.Done(LockTable(state, o.args.Number(0).value_or(0), true));
     case Op::kUnlock:
       if (state.table_locked) state.UnlockNumber(state.table.number);
       state.table_locked = false;
       return 0;
+    default:
+      return std::nullopt;
+  }
+}
+
+// EMPTY, BUILD and PACK.
+std::optional<std::int32_t> Rebuild(const Operation& o) {
+  switch (o.op) {
     case Op::kEmpty:
-      *error = records.Empty();
-      return 0;
+      return o.Done(o.records.Empty());
     case Op::kBuildFile:
     case Op::kPack:
-      *error = records.BuildKeys(-1, FullBuild());
-      return 0;
+      return o.Done(o.records.BuildKeys(-1, FullBuild()));
     case Op::kBuildKey:
-      *error = state.IsDynamic(key) ? BuildIndex(fs, op, file, state, records, key, args)
-                                    : records.BuildKeys(key, FullBuild());
-      return 0;
+      if (!o.state.IsDynamic(o.key)) return o.Done(o.records.BuildKeys(o.key, FullBuild()));
+      return o.Done(BuildIndex(o.fs, o.op, o.file, o.state, o.records, o.key, o.args));
     case Op::kBuildDyn:
     case Op::kBuildDynFilter:
-      *error = BuildIndex(fs, op, file, state, records, key, args);
-      return 0;
-    case Op::kFlush:
-    case Op::kStream:
-    case Op::kBuildEvent:
-      return 0;
+      return o.Done(BuildIndex(o.fs, o.op, o.file, o.state, o.records, o.key, o.args));
+    default:
+      return std::nullopt;
+  }
+}
+
+// NOMEMO and the BLOB operations: the current record's memos.
+std::optional<std::int32_t> ServeMemo(const Operation& o) {
+  FwfFileState& state = o.state;
+  const std::int32_t memo = o.args.Number(0).value_or(0);
+  switch (o.op) {
     case Op::kNoMemo:
       state.no_memo = true;
       return 0;
     case Op::kBlobYield: {
-      const std::string_view content = args.Text(1).value_or("");
+      const std::string_view content = o.args.Text(1).value_or("");
       // More would not fit the 16-bit segment numbers: refuse rather than store part of it.
-      if (content.size() > kMaxBlobLength) return *error = 47, 0;
-      state.blobs[args.Number(0).value_or(0)] = std::string(content);
+      if (content.size() > kMaxBlobLength) return o.Done(kErrorInvalidRecordDeclaration);
+      state.blobs[memo] = std::string(content);
       return 0;
     }
     case Op::kBlobTake:
-      if (std::string* reply = args.Reply(1)) *reply = state.blobs[args.Number(0).value_or(0)];
+      if (std::string* reply = o.args.Reply(1)) *reply = state.blobs[memo];
       return 0;
     case Op::kBlobSize:
-      return static_cast<std::int32_t>(state.blobs[args.Number(0).value_or(0)].size());
+      return static_cast<std::int32_t>(state.blobs[memo].size());
     default:
-      *error = 80;
-      return 0;
+      return std::nullopt;
   }
+}
+
+}  // namespace
+
+bool FullBuild() { return full_build; }
+void SetFullBuild(bool on) { full_build = on; }
+
+std::int32_t PerformOperation(os::FileSystem* fs, OpCode op, FileDesc& file, FwfFileState& state,
+                              TableRecords& records, DriverArgs args, int* error) {
+  const int key = KeyIndex(file, state, args.Key(0));
+  if (OpHas(op, kOpNeedsKey) && key < 0) return FailWith(error, kErrorInvalidParameterCount);
+  if (OpHas(op, kOpReadsBuiltKey) && &state.KeyStore(key) == state.store.get() &&
+      state.IsDynamic(key)) {
+    return FailWith(error, kErrorKeyMustBeRebuilt);  // a dynamic index not built since OPEN
+  }
+  if (IsPropertyOperation(op)) return ServeProperty(op, file, &state, &records, args, error);
+  switch (op) {
+    case Op::kFlush:  // the commit at the end of every changing operation is the flush
+    case Op::kStream:
+    case Op::kBuildEvent:
+      return 0;
+    default:
+      break;
+  }
+  const Operation operation{fs, op, file, state, records, args, key, error};
+  for (const auto job : {TransferRecord, MoveCursor, Count, HoldOrLock, Rebuild, ServeMemo}) {
+    if (const std::optional<std::int32_t> result = job(operation)) return *result;
+  }
+  return FailWith(error, kErrorUnsupportedFunction);
 }
 
 std::int32_t SendMessage(FileDesc& file, FwfFileState* state, DriverArgs args, int* error) {
@@ -254,11 +314,11 @@ std::int32_t SendMessage(FileDesc& file, FwfFileState* state, DriverArgs args, i
     if (has_value) SetFullBuild(Upper(value).rfind("ON", 0) == 0);
     reply = FullBuild() ? "ON" : "OFF";
   } else if (command == "FLAGS") {
-    if (!state) return *error = 37, 0;
+    if (!state) return FailWith(error, kErrorFileNotOpen);
     if (has_value) state->flags = static_cast<std::uint32_t>(std::atol(std::string(value).c_str()));
     reply = std::to_string(state->flags);
   } else if (command == "PNM") {
-    if (!state) return *error = 37, 0;
+    if (!state) return FailWith(error, kErrorFileNotOpen);
     std::vector<std::string> names;
     if (state->LockReader().ok()) {
       ListTables(*state->store, value, &names).IgnoreError();
@@ -283,13 +343,14 @@ std::int32_t SendMessage(FileDesc& file, FwfFileState* state, DriverArgs args, i
       std::int32_t seconds = 0;
       const auto [end, parsed] =
           std::from_chars(value.data(), value.data() + value.size(), seconds);
-      if (parsed != std::errc() || end != value.data() + value.size()) return *error = 78, 0;
+      if (parsed != std::errc() || end != value.data() + value.size()) {
+        return FailWith(error, kErrorInvalidParameterCount);
+      }
       SetRecoverSeconds(seconds);
     }
     reply = std::to_string(RecoverSeconds());
   } else {
-    *error = 80;
-    return 0;
+    return FailWith(error, kErrorUnsupportedFunction);
   }
   (void)file;
   if (std::string* out = args.Reply(1)) *out = reply;

@@ -1,7 +1,9 @@
 #pragma once
 // The FWF driver's operations on an open table, behind the driver entry (fwf_driver.cpp), which
-// takes the access lock before and commits after. Each returns the statement's result and sets
-// *error to the code to post.
+// holds the operation's access (operation_access.h) around them. PerformOperation checks the KEY
+// an operation needs and hands it to the job that serves it: records, sequential access, counts,
+// holds and locks, building, memos. Each returns the statement's result and sets *error to the
+// code to post.
 #include <cstdint>
 
 #include "storage/driver.h"
@@ -14,9 +16,6 @@ namespace ordilan::fwf {
 
 std::int32_t PerformOperation(os::FileSystem* fs, OpCode op, FileDesc& file, FwfFileState& state,
                               TableRecords& records, DriverArgs args, int* error);
-
-// BUILD of the file, a key or a dynamic index, and PACK: the operations BUILD events defer.
-bool IsBuildOperation(OpCode op);
 
 // SEND "FULLBUILD": key building takes the full rebuilding path. Process-wide.
 bool FullBuild();

@@ -1,5 +1,6 @@
 #include "storage/fwf/file_state.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -12,6 +13,13 @@ Status FromIo(os::IoStatus io) {
   if (io.ok()) return Status::Ok();
   if (io.error == os::kLockBusy) return Status::Of(StatusKind::kBusy, io.error);
   return Status::Io(io.error);
+}
+
+// The states whose reader slot a read batch of this thread keeps between operations.
+thread_local std::vector<FwfFileState*> kept_slots;
+
+void ForgetKeptSlot(const FwfFileState* state) {
+  std::erase(kept_slots, state);
 }
 
 std::atomic<bool> quick_scan_default{false};
@@ -30,6 +38,7 @@ void SetMaxTransactionPages(std::size_t pages) { max_transaction_pages = pages; 
 std::size_t MaxTransactionPages() { return max_transaction_pages; }
 
 Status FwfFileState::WaitLock(std::uint64_t offset, std::uint64_t length) {
+  ReleaseKeptSlots(this);
   os::File* file = store->file();
   const std::int32_t seconds = RecoverSeconds();
   if (seconds == 0) return FromIo(file->Lock(offset, length, true));
@@ -59,15 +68,14 @@ Status FwfFileState::LockReader() {
   for (int i = 0; i < static_cast<int>(kReaderSlots); ++i) {
     const int slot = (first + i) % static_cast<int>(kReaderSlots);
     os::IoStatus io = file->Lock(kLockBase + slot, 1, false);
-    if (io.ok()) {
-      reader_slot = slot;
-      return Status::Ok();
+    if (io.error != 0 && io.error != os::kLockBusy) return FromIo(io);
+    if (!io.ok()) {
+      if (i == 0) continue;
+      // A conflict on a second slot too means the writer holds them all: wait.
+      FWF_RETURN_IF_ERROR(WaitLock(kLockBase + slot, 1));
     }
-    if (io.error != os::kLockBusy) return FromIo(io);
-    if (i == 0) continue;
-    // A conflict on a second slot too means the writer holds them all: wait.
-    FWF_RETURN_IF_ERROR(WaitLock(kLockBase + slot, 1));
     reader_slot = slot;
+    slot_taken = std::chrono::steady_clock::now();
     return Status::Ok();
   }
   return Status::Of(StatusKind::kBusy, EAGAIN);
@@ -78,6 +86,7 @@ Status FwfFileState::LockWriter() {
   if (reader_slot >= 0) {
     (void)store->file()->Unlock(kLockBase + reader_slot, 1);
     reader_slot = -1;
+    ForgetKeptSlot(this);
   }
   if (exclusive) {
     writer = true;
@@ -92,10 +101,30 @@ void FwfFileState::UnlockAccess() {
   if (reader_slot >= 0) {
     (void)store->file()->Unlock(kLockBase + reader_slot, 1);
     reader_slot = -1;
+    ForgetKeptSlot(this);
   }
   if (writer && !in_transaction) {
     if (!exclusive) (void)store->file()->Unlock(kLockBase, kReaderSlots);
     writer = false;
+  }
+}
+
+void FwfFileState::EndRead() {
+  if (read_batches > 0 && reader_slot >= 0 && !writer &&
+      std::chrono::steady_clock::now() - slot_taken < kBatchSlotHold) {
+    if (std::find(kept_slots.begin(), kept_slots.end(), this) == kept_slots.end()) {
+      kept_slots.push_back(this);
+    }
+    return;
+  }
+  UnlockAccess();
+}
+
+void FwfFileState::ReleaseKeptSlots(const FwfFileState* except) {
+  // UnlockAccess takes each out of the list.
+  std::vector<FwfFileState*> kept = kept_slots;
+  for (FwfFileState* state : kept) {
+    if (state != except) state->UnlockAccess();
   }
 }
 

@@ -10,6 +10,15 @@
 // Every operation on a file opened without exclusive sharing runs under one of these: a reader
 // slot for reading operations, all slots for changing ones. The first lock of an operation
 // re-reads the header (change detection, recovery of an interrupted commit).
+//
+// Read batches (FileDriver::BeginReadBatch): while one is open on a FILE, a reading operation
+// keeps its reader slot for the next one, so that a run of reads takes one lock and one header
+// check. Nothing can commit while the slot is held, so what the first read checked stays true.
+// The slot goes when the batch ends, before a write of the same FILE (which then re-reads the
+// header under its own lock), when it has been held for kBatchSlotHold, and before this thread
+// waits for any other lock (another FILE's access lock, a held record, a table lock): holding
+// one file while waiting for another could wait forever on a writer that waits for us.
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -28,6 +37,9 @@ namespace ordilan::fwf {
 inline constexpr std::uint64_t kLockBase = std::uint64_t{1} << 31;
 inline constexpr std::uint64_t kReaderSlots = 1023;
 inline constexpr std::uint64_t kNumberedLockBase = kLockBase + 1025;
+
+// How long a read batch keeps one reader slot before it lets a waiting writer in.
+inline constexpr std::chrono::milliseconds kBatchSlotHold{10};
 
 // Where sequential access stands.
 struct Cursor {
@@ -84,6 +96,8 @@ class FwfFileState final : public DriverFileState {
 
   // Access locks held now.
   int reader_slot = -1;
+  std::chrono::steady_clock::time_point slot_taken;  // when reader_slot was taken
+  int read_batches = 0;                               // read batches open on this FILE
   bool writer = false;              // all reader slots
   bool in_transaction = false;      // joined the LOGOUT transaction: keep the writer lock
   bool truncate_at_commit = false;  // packed or built whole inside the transaction
@@ -133,6 +147,12 @@ class FwfFileState final : public DriverFileState {
   Status LockReader();
   Status LockWriter();
   void UnlockAccess();  // releases a reader slot, and the writer lock outside a transaction
+  // At the end of a reading operation: keeps the reader slot for the next read of an open read
+  // batch while kBatchSlotHold allows, else releases it as UnlockAccess does.
+  void EndRead();
+  // Releases every reader slot a read batch of this thread keeps, on any FILE but `except`:
+  // before this thread waits for a lock.
+  static void ReleaseKeptSlots(const FwfFileState* except = nullptr);
   Status LockNumber(std::uint32_t number);
   // Takes [offset, offset + length), waiting as RecoverSeconds() allows.
   Status WaitLock(std::uint64_t offset, std::uint64_t length);
