@@ -1,7 +1,8 @@
-// Read batches between real processes: a reader that reads in batches (one reader slot kept from
+// Read batches and waits between real processes: a reader that reads in batches (one reader slot kept from
 // read to read) must not keep a writer in another process from committing, must see each commit
 // whole, and must see the newest commit once its next batch starts. A batch over two files must
-// not wait in a cycle with a writer that changes both in one transaction.
+// not wait in a cycle with a writer that changes both in one transaction, nor with one that holds
+// a record the batch waits for. A LOCK that waits for the table holds no access lock meanwhile.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -199,6 +200,79 @@ TEST_F(ReadBatchProcessTest, ABatchOverTwoFilesAndATransactionOverBothDoNotWaitF
   }
   Stop();
   EXPECT_EQ(reader.Wait(), kReaderOk);
+}
+
+TEST_F(ReadBatchProcessTest, ANextWaitingForAHeldRecordLetsGoOfTheOtherFilesOfItsBatch) {
+  // Another station holds the first record of "others" and then wants to change "people", on
+  // which our batch keeps a reader slot while our NEXT waits for that very record.
+  Child holder([&](Child& self) {
+    auto people = File("people");
+    auto others = File("others");
+    Open(*people, kReadWrite | kDenyNone);
+    Open(*others, kReadWrite | kDenyNone);
+    if (ErrorCode() != 0) return 1;
+    SetPerson(*others, "", "", 0);
+    Set(others->keys[0]);
+    Hold(*others);
+    Next(*others);
+    if (ErrorCode() != 0) return 2;
+    self.Ready();
+    self.AwaitGo();
+    Set(people->keys[0]);
+    Next(*people);
+    SetText(*people, 2, Generation(1));
+    Put(*people);  // waits until our side lets go of "people"
+    if (ErrorCode() != 0) return 3;
+    Release(*others);
+    return 0;
+  });
+  ASSERT_TRUE(holder.AwaitReady());
+  auto people = File("people");
+  auto others = File("others");
+  Open(*people, kReadOnly | kDenyNone);
+  Open(*others, kReadOnly | kDenyNone);
+  ASSERT_EQ(ErrorCode(), 0);
+  std::vector<FileDesc*> both = {people.get(), others.get()};
+  ReadBatch batch(both);
+  Set(*people);
+  Next(*people);  // the batch keeps its reader slot on "people"
+  ASSERT_EQ(ErrorCode(), 0);
+  holder.Go();
+  SetPerson(*others, "", "", 0);
+  Set(others->keys[0]);
+  Hold(*others);
+  Next(*others);  // waits for the holder, which waits to write "people"
+  EXPECT_EQ(ErrorCode(), 0);
+  EXPECT_EQ(NameOf(*others), PersonName(0));
+  EXPECT_EQ(holder.Wait(), 0);
+}
+
+TEST_F(ReadBatchProcessTest, ALockThatWaitsForTheTableHoldsNoAccessLockMeanwhile) {
+  // The table's LOCK holder changes the table before it unlocks; our LOCK waits for it meanwhile.
+  Child locker([&](Child& self) {
+    auto people = File("people");
+    Open(*people, kReadWrite | kDenyNone);
+    Lock(*people);
+    if (ErrorCode() != 0) return 1;
+    self.Ready();
+    self.AwaitGo();
+    usleep(100 * 1000);  // our LOCK is waiting by then (were it not, nothing would be shown)
+    Set(people->keys[0]);
+    Next(*people);
+    SetText(*people, 2, Generation(1));
+    Put(*people);  // needs every reader slot: ours too, were it held while LOCK waits
+    if (ErrorCode() != 0) return 2;
+    Unlock(*people);
+    return 0;
+  });
+  ASSERT_TRUE(locker.AwaitReady());
+  auto people = File("people");
+  Open(*people, kReadOnly | kDenyNone);
+  ASSERT_EQ(ErrorCode(), 0);
+  locker.Go();
+  Lock(*people, 60);
+  EXPECT_EQ(ErrorCode(), 0);
+  EXPECT_EQ(locker.Wait(), 0);
 }
 
 }  // namespace

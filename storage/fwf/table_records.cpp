@@ -462,8 +462,10 @@ int TableRecords::Next(bool backward) {
     if (error == kErrorRecordAlreadyHeld &&
         (state_.hold_seconds < 0 ||
          NowHundredths() - state_.hold_since < state_.hold_seconds * 100)) {
-      // Held elsewhere: give the holder room to write, then look again.
+      // Held elsewhere: give the holder room to write (this file, or another one a read batch of
+      // this thread keeps a reader slot on), then look again.
       state_.UnlockAccess();
+      FwfFileState::ReleaseKeptSlots();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       if (int relock = ErrorOf(state_.LockReader())) return relock;
       (void)state_.store->Refresh();
