@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "storage/driver_trace.h"
-#include "storage/fwf_registration.h"
+#include "storage/fwf/registration.h"
 
 namespace ordilan {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "runtime/value_ref.h"
 #include "storage/fwf/corruption.h"
-#include "storage/fwf/fwf_protection.h"
-#include "storage/fwf/fwf_table.h"
+#include "storage/fwf/protection.h"
+#include "storage/fwf/table.h"
 #include "storage/os/secret_bytes.h"
 #include "storage/statements.h"
 #include "ui/event_codes.h"

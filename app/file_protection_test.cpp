@@ -11,8 +11,8 @@
 #include "app/testing_program_run.h"
 #include "runtime/testing_temp_dir.h"
 #include "storage/fwf/file_keys.h"
-#include "storage/fwf/fwf_protection.h"
 #include "storage/fwf/page_store.h"
+#include "storage/fwf/protection.h"
 
 namespace ordilan {
 namespace {

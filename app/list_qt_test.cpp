@@ -1,7 +1,8 @@
 // The main list's own features on real widgets (Qt, offscreen), the user's input sent to the
 // widgets: a find typed into the find window narrows the list, a heading click sorts it and marks
 // the heading, Ctrl+C puts the highlighted row's password on the clipboard, Alt+F7 and the arrow
-// keys move the window, and every control of the main window has an accessible name and a tip.
+// keys move the window, every control of the main window has an accessible name and a tip, and the
+// print button shows its printer picture.
 #ifdef ORDILAN_WITH_QT
 #include <gtest/gtest.h>
 
@@ -70,6 +71,7 @@ TEST(ListOnQt, FindHeadingClickCopyAndKeyboardMoveOnRealWidgets) {
   Place before_move;
   Place after_move;
   std::vector<std::string> nameless;
+  bool print_icon_shown = false;
   // One input at a time, each once the window has handled what the one before brought: the
   // runtime's key code is the last key's, as it is for a user's typing.
   constexpr int kNextStep = kEventUser + 901;
@@ -95,6 +97,7 @@ TEST(ListOnQt, FindHeadingClickCopyAndKeyboardMoveOnRealWidgets) {
         nameless.push_back(std::to_string(control.number));
       }
     }
+    print_icon_shown = qt::ShowsIcon(runtime, window, kMainPrint);
     runtime.RegisterEventHandler(window, kNextStep, 0, [&, window](const Event&) {
       if (next < steps.size()) {
         sent = steps[next++](window) && sent;
@@ -121,6 +124,7 @@ TEST(ListOnQt, FindHeadingClickCopyAndKeyboardMoveOnRealWidgets) {
 
   EXPECT_TRUE(sent) << "every input reached its widget";
   EXPECT_EQ(nameless, std::vector<std::string>()) << "controls without a name or a tip";
+  EXPECT_TRUE(print_icon_shown) << "the print button has no text: its picture must show";
   EXPECT_EQ(runtime.opened, (std::vector<std::string>{kMainWindowName, kFindWindowName}));
   EXPECT_EQ(shown_at_exit, (std::vector<std::string>{"Bright", "Brook"}));
   EXPECT_EQ(mark_at_exit, (ListSortMark{1, false}));

@@ -7,12 +7,13 @@
 #include "app/list_actions.h"
 #include "app/list_find.h"
 #include "app/list_sort.h"
-#include "app/window_move.h"
+#include "app/print_actions.h"
 #include "app/procedure_window.h"
 #include "app/report_procedure.h"
 #include "app/transfer_actions.h"
 #include "app/update_form.h"
 #include "app/window_definitions.h"
+#include "app/window_move.h"
 #include "framework/browse/browse_manager.h"
 #include "framework/window/toolbar_manager.h"
 #include "runtime/decimal.h"
@@ -130,6 +131,7 @@ class MainWindow : public ProcedureWindow {
       : ProcedureWindow(runtime),
         list_queue_(ListQueueLayout()),
         view_(ListView()),
+        print_(runtime, browse_, kMainPrint),
         actions_(runtime, browse_, shown_rows_, {.user_id = 3, .password = 4, .url = 6}),
         transfer_(runtime, browse_, [this] { PrintReport(); }),
         sort_(runtime, browse_, SortColumns()),
@@ -169,6 +171,7 @@ class MainWindow : public ProcedureWindow {
     browse_target_.BROWSE = &browse_;
     toolbar_.RegisterTarget(browse_target_, kMainList);
     RegisterAlerts();
+    print_.Install(Window());
     actions_.Install(Window());
     transfer_.Install(Window());
     sort_.Install(Window());
@@ -188,7 +191,7 @@ class MainWindow : public ProcedureWindow {
   Level OnEvent() override {
     const Event& event = CurrentEvent();
     // A keyboard move takes its keys before anything else does.
-    if (move_.TakeEvent(event) || actions_.TakeEvent(event) || transfer_.TakeEvent(event) ||
+    if (move_.TakeEvent(event) || print_.TakeEvent(event) || actions_.TakeEvent(event) || transfer_.TakeEvent(event) ||
         sort_.TakeEvent(event) || find_.TakeEvent(event)) {
       return kLevelBenign;
     }
@@ -253,6 +256,7 @@ class MainWindow : public ProcedureWindow {
   MainBrowse browse_;
   ToolbarManager toolbar_;
   BrowseToolbarTarget browse_target_;
+  PrintActions print_;
   ListActions actions_;
   TransferActions transfer_;
   ListSort sort_;

@@ -79,7 +79,10 @@ class UpdateFormWindow : public ProcedureWindow {
   }
 
   Level OnEvent() override {
-    if (CurrentEvent().code == kEventAlertKey && Runtime().KeyCode() == kRevealPasswordKey) {
+    const Event& event = CurrentEvent();
+    // The key and the button beside the entry; neither moves the focus nor stores the typing.
+    if ((event.code == kEventAlertKey && Runtime().KeyCode() == kRevealPasswordKey) ||
+        (event.code == kEventAccepted && event.control == kFormRevealPassword)) {
       password_shown_ = !password_shown_;
       Runtime().SetPasswordShown(Window(), kFormPasswordEntry, password_shown_);
       return kLevelBenign;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "app/testing_app_fixture.h"
 #include "app/testing_program_run.h"
 #include "runtime/testing_temp_dir.h"
@@ -197,7 +200,8 @@ TEST_F(UpdateFormTest, ARecordChangedByAnotherProcessGivesMessage7AndShowsTheirV
   EXPECT_EQ(Stored(), std::vector<std::string>{"Acme|2%||||"});
 }
 
-// Notes what the password entry shows and where the focus is whenever a key reaches the form.
+// Notes what the password entry shows and where the focus is whenever a key or the reveal button
+// reaches the form.
 class PasswordWatchingRuntime : public ScriptedRuntime {
  public:
   struct Seen {
@@ -211,7 +215,10 @@ class PasswordWatchingRuntime : public ScriptedRuntime {
       pending_ = 0;
     }
     const Event event = ScriptedRuntime::Accept(window);
-    if (event.code == kEventAlertKey) pending_ = window;
+    if (event.code == kEventAlertKey ||
+        (event.code == kEventAccepted && event.control == kFormRevealPassword)) {
+      pending_ = window;
+    }
     return event;
   }
   std::vector<Seen> seen_;
@@ -220,20 +227,61 @@ class PasswordWatchingRuntime : public ScriptedRuntime {
   WindowId pending_ = 0;
 };
 
-TEST_F(UpdateFormTest, ThePasswordIsMaskedAndCtrlHRevealsItWithoutMovingTheFocus) {
-  PasswordWatchingRuntime ui;
-  UseRuntime(ui);
-  ui.QueueTypeWithoutAccepting(kFormPasswordEntry, "s3cret");
-  ui.QueueKey(kFormPasswordEntry, kCtrlKey | 'H');
-  ui.QueueKey(kFormPasswordEntry, kCtrlKey | 'H');
-  ui.QueuePress(kFormCancel);
-  ui.QueueAnswer(kButtonNo);  // do not save
-  EXPECT_EQ(Run(kRequestInsert), kResponseCancelled);
-  ASSERT_EQ(ui.seen_.size(), 2u);
-  EXPECT_EQ(ui.seen_[0].shown, "s3cret");
-  EXPECT_EQ(ui.seen_[0].focus, kFormPasswordEntry);
-  EXPECT_EQ(ui.seen_[1].shown, "******");
-  EXPECT_EQ(ui.seen_[1].focus, kFormPasswordEntry);
+TEST_F(UpdateFormTest, ThePasswordIsMaskedAndCtrlHOrTheButtonRevealItKeepingFocusAndTyping) {
+  struct Case {
+    const char* how;
+    void (*reveal)(ScriptedRuntime&);
+  };
+  const Case cases[] = {
+      {"Ctrl+H", [](ScriptedRuntime& ui) { ui.QueueKey(kFormPasswordEntry, kCtrlKey | 'H'); }},
+      {"the button", [](ScriptedRuntime& ui) { ui.QueuePress(kFormRevealPassword); }},
+  };
+  for (const Case& each : cases) {
+    PasswordWatchingRuntime ui;
+    UseRuntime(ui);
+    // Cancelled: the reveal stored nothing, so the form asks and "No" leaves the file alone.
+    ui.QueueTypeWithoutAccepting(kFormPasswordEntry, "s3cret");
+    each.reveal(ui);
+    each.reveal(ui);
+    ui.QueuePress(kFormCancel);
+    ui.QueueAnswer(kButtonNo);
+    EXPECT_EQ(Run(kRequestInsert), kResponseCancelled) << each.how;
+    ASSERT_EQ(ui.seen_.size(), 2u) << each.how;
+    EXPECT_EQ(ui.seen_[0].shown, "s3cret") << each.how;
+    EXPECT_EQ(ui.seen_[0].focus, kFormPasswordEntry) << each.how;
+    EXPECT_EQ(ui.seen_[1].shown, "******") << each.how;
+    EXPECT_EQ(ui.seen_[1].focus, kFormPasswordEntry) << each.how;
+    const std::vector<std::string> before = Stored();
+    EXPECT_EQ(std::count(before.begin(), before.end(), std::string(each.how) + "|||s3cret||"), 0)
+        << each.how;
+
+    // Saved: the typing survived the reveal and OK stores it.
+    ui.QueueType(kFormCompanyEntry, each.how);
+    ui.QueueTypeWithoutAccepting(kFormPasswordEntry, "s3cret");
+    each.reveal(ui);
+    ui.QueuePress(kFormOk);
+    EXPECT_EQ(Run(kRequestInsert), kResponseCompleted) << each.how;
+    const std::vector<std::string> after = Stored();
+    EXPECT_EQ(after.size(), before.size() + 1) << each.how;
+    EXPECT_EQ(std::count(after.begin(), after.end(), std::string(each.how) + "|||s3cret||"), 1)
+        << each.how;
+  }
+}
+
+TEST_F(UpdateFormTest, TheRevealButtonSitsBesideThePasswordEntryAndIsNamed) {
+  const WindowDefinition form = UpdateFormDefinition();
+  const ControlDefinition* entry = form.Control(kFormPasswordEntry);
+  const ControlDefinition* button = form.Control(kFormRevealPassword);
+  const ControlDefinition* ok = form.Control(kFormOk);
+  ASSERT_TRUE(entry && button && ok);
+  EXPECT_EQ(button->parent, entry->parent);
+  EXPECT_EQ(button->place.y, entry->place.y);
+  EXPECT_GT(button->place.x, entry->place.x + entry->place.width) << "does not cover the entry";
+  const int sheet_left = form.Control(kFormSheet)->place.x;
+  EXPECT_LT(button->place.x + button->place.width + sheet_left, ok->place.x) << "nor OK";
+  EXPECT_TRUE(button->Has(kControlNoFocus));
+  EXPECT_NE(button->tip.find("Ctrl+H"), std::string::npos) << button->tip;
+  EXPECT_TRUE(std::filesystem::is_regular_file(button->icon)) << button->icon;
 }
 
 }  // namespace

@@ -18,6 +18,8 @@ constexpr const char* kFormSkinPicture = "form-skin.png";
 constexpr const char* kLowerLogoPicture = "logo-badge.png";
 constexpr const char* kUpperLogoPicture = "logo-q.png";
 constexpr const char* kReportLogoPicture = "report-logo.png";
+constexpr const char* kPrintIcon = "printer.png";
+constexpr const char* kRevealIcon = "eye.png";
 constexpr const char* kWebSiteLabel = "www.quessel.example";
 constexpr const char* kSignatureLabel = "by Quessel";
 
@@ -98,6 +100,8 @@ WindowDefinition MainWindowDefinition() {
       MakeControl(kMainDelete, ControlType::kButton, "&Delete", {168, 143, 42, 12}),
       MakeControl(kMainPrint, ControlType::kButton, "", {63, 143, 11, 13}),
   };
+  // The print button has no text: its picture says what it does.
+  window.Control(kMainPrint)->icon = AssetPath(kPrintIcon);
   ControlDefinition* list = window.Control(kMainList);
   list->list_format = kMainListFormat;
   // The browse list scrolls its own page of rows; the scroll bar's thumb is its to set.
@@ -119,7 +123,7 @@ WindowDefinition MainWindowDefinition() {
            {kMainInsert, "Add a record (Insert)"},
            {kMainChange, "Change the highlighted record (Ctrl+Enter)"},
            {kMainDelete, "Delete the highlighted record (Delete)"},
-           {kMainPrint, "Print the report"}});
+           {kMainPrint, "Print the report (Ctrl+P)"}});
   return window;
 }
 
@@ -163,6 +167,15 @@ WindowDefinition UpdateFormDefinition() {
     // The password is masked as it is typed; the form's reveal key shows it.
     if (row.prompt + 1 == kFormPasswordEntry) entry.flags |= kControlPassword;
     window.controls.push_back(OnGeneralTab(std::move(entry)));
+    if (row.prompt + 1 == kFormPasswordEntry) {
+      // In the gap between the entries and OK; a click leaves the focus and the typing in the
+      // entry.
+      ControlDefinition reveal = MakeControl(kFormRevealPassword, ControlType::kButton, "",
+                                             {165, row.entry_place.y, 10, row.entry_place.height});
+      reveal.icon = AssetPath(kRevealIcon);
+      reveal.flags |= kControlNoFocus;
+      window.controls.push_back(OnGeneralTab(std::move(reveal)));
+    }
   }
   ControlDefinition ok = MakeControl(kFormOk, ControlType::kButton, "OK", {177, 26, 32, 31});
   ok.flags |= kControlDefault;
@@ -184,6 +197,7 @@ WindowDefinition UpdateFormDefinition() {
            {kFormUserIdEntry, "Your login there (20 characters)"},
            {kFormPasswordEntry - 1, "Your password there"},
            {kFormPasswordEntry, "Your password there (20 characters; Ctrl+H shows or hides it)"},
+           {kFormRevealPassword, "Show or hide the password (Ctrl+H)"},
            {kFormReceivedCheckEntry - 1, "Whether a payment has come"},
            {kFormReceivedCheckEntry, "Whether a payment has come (20 characters)"},
            {kFormRefUrlEntry - 1, "Your referral address"},

@@ -57,6 +57,9 @@ enum FormControl : int {
   kFormRefUrlEntry = 16,
   kFormOk = 17,
   kFormCancel = 18,
+  // Beside the password entry: shows or hides the password as Ctrl+H does, the focus staying in
+  // the entry.
+  kFormRevealPassword = 19,
 };
 
 // Progress window controls.

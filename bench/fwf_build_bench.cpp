@@ -10,8 +10,8 @@
 #include <string>
 
 #include "runtime/error_state.h"
+#include "storage/fwf/driver_ops.h"
 #include "storage/fwf/fwf_driver.h"
-#include "storage/fwf/fwf_driver_ops.h"
 #include "storage/statements.h"
 #include "storage/testing_declarations.h"
 

@@ -6,6 +6,8 @@
 //
 // The cold scans first drop both files from the system's cache (the files' own pages only), so
 // that they read from the disk: once with QUICKSCAN off and once with it on (read-ahead).
+// Two lines repeat a workload inside read batches (as a VIEW statement reads), and a fresh process
+// scans the file once to report the engine's peak resident memory.
 // Usage: fwf_sqlite_bench [--summary] [sizes...] (default 100000 1000000).
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -19,10 +21,12 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/bench_support.h"
 #include "runtime/error_state.h"
+#include "storage/dispatcher.h"
 #include "storage/file_desc.h"
 #include "storage/fwf/fwf_driver.h"
 #include "storage/statements.h"
@@ -35,6 +39,8 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kColumns[] = {"COMPANY",  "RATES",  "USERID",
                                     "PASSWORD", "REFURL", "RECEIVEDCHECK"};
 constexpr std::size_t kWidths[] = {20, 20, 20, 20, 50, 20};
+// Peak resident memory a scan of the file may take with the default page cache.
+constexpr std::size_t kMemoryGoalMib = 64;
 
 double Time(const std::function<void()>& work) {
   const auto start = Clock::now();
@@ -167,6 +173,53 @@ void Print(const char* what, long size, double fwf, double sqlite) {
   bench::SummaryLine(what, size, fwf, sqlite);
 }
 
+// Peak resident memory (KiB) of this process so far, from /proc/self/status; 0 when unknown.
+long PeakResidentKib() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return 0;
+  char line[256];
+  long kib = 0;
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
+  }
+  std::fclose(status);
+  return kib;
+}
+
+// "--scan-peak-memory <base>": opens <base> shared, scans it once in key order with the default
+// cache and prints the process's peak resident memory in KiB. Run in a fresh process, so that the
+// figure is the engine's and not the bench's generated rows.
+int ScanPeakMemory(const std::string& base) {
+  auto file = Declaration(base);
+  Open(*file, kReadWrite | kDenyNone);
+  Check(ErrorCode() == 0, "open for the memory scan");
+  long rows = 0;
+  ClearRecord(file->layout, file->record);
+  Set(file->keys[0]);
+  for (Next(*file); ErrorCode() == 0; Next(*file)) ++rows;
+  Close(*file);
+  std::printf("%ld %ld\n", rows, PeakResidentKib());
+  return 0;
+}
+
+void PrintScanPeakMemory(const std::string& base, long size) {
+  const std::string command =
+      std::filesystem::read_symlink("/proc/self/exe").string() + " --scan-peak-memory " + base;
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  long rows = 0;
+  long kib = 0;
+  const bool read = pipe != nullptr && std::fscanf(pipe, "%ld %ld", &rows, &kib) == 2;
+  if (pipe != nullptr) ::pclose(pipe);
+  Check(read && rows == size, "memory scan");
+  const double mib = static_cast<double>(kib) / 1024.0;
+  std::printf("%-44s %8ld  FWF %7.1f MiB (peak resident, whole process; goal %zu MiB)\n",
+              "key-order scan, peak memory", size, mib, kMemoryGoalMib);
+  std::fflush(stdout);
+  // In the summary's ratio column: the peak against the goal.
+  bench::SummaryLine("key-order scan: peak MiB / 64 MiB goal", size, mib,
+                     static_cast<double>(kMemoryGoalMib));
+}
+
 void Run(long size, const std::string& directory) {
   std::mt19937 random(static_cast<unsigned>(size));
   std::vector<Row> rows;
@@ -223,6 +276,15 @@ void Run(long size, const std::string& directory) {
   sqlite3_stmt* scan = sqlite.Prepare("SELECT * FROM data ORDER BY COMPANY COLLATE NOCASE");
   const auto sqlite_key_scan = [&] { Check(sqlite.Rows(scan, nullptr, size + 1) == size, "rows"); };
   Print("full scan in company-key order", size, Time(fwf_key_scan), Time(sqlite_key_scan));
+  // The same pass as one run of reads, as a VIEW statement reads: one reader slot and one header
+  // check per batch, the slot given up at the latest every few milliseconds for a writer.
+  const double fwf_batched_scan = Time([&] {
+    ReadBatch batch(*file);
+    fwf_key_scan();
+  });
+  Print("full scan in company-key order, one read batch", size, fwf_batched_scan,
+        Time(sqlite_key_scan));
+  PrintScanPeakMemory(base, size);
   // The same with the file opened exclusively: no reader slot, no header check per operation.
   Close(*file);
   Open(*file, kReadWrite | kDenyAll);
@@ -278,11 +340,22 @@ void Run(long size, const std::string& directory) {
   sqlite3_stmt* page = sqlite.Prepare(
       "SELECT * FROM data WHERE COMPANY >= ?1 COLLATE NOCASE ORDER BY COMPANY COLLATE NOCASE "
       "LIMIT 20");
+  const double fwf_batched_page = Time([&] {
+    for (int i = 0; i < 1000; ++i) {
+      ReadBatch batch(*file);  // one page of a list: one run of reads
+      Row row;
+      row.values[0] = probes[i];
+      Fill(*file, row);
+      Set(file->keys[0]);
+      for (int k = 0; k < 20; ++k) Next(*file);
+    }
+  });
   const double sqlite_page = Time([&] {
     for (int i = 0; i < 1000; ++i) sqlite.Rows(page, &probes[i], 20);
   });
   sqlite3_finalize(page);
   Print("1000 page downs (20 records from a key)", size, fwf_page, sqlite_page);
+  Print("1000 page downs, one read batch per page", size, fwf_batched_page, sqlite_page);
 
   if (size <= 100000) {
     const double fwf_adds = Time([&] {
@@ -304,6 +377,10 @@ void Run(long size, const std::string& directory) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string_view(argv[1]) == "--scan-peak-memory") {
+    fwf::TheFwfDriver();
+    return ScanPeakMemory(argv[2]);
+  }
   const bench::BenchArguments arguments = bench::ParseBenchArguments(argc, argv, {100000, 1000000});
   bench::SummaryWanted() = arguments.summary;
   char directory[] = "/tmp/fwf-sqlite-bench-XXXXXX";

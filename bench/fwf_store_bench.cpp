@@ -14,7 +14,7 @@
 #include <string>
 
 #include "storage/fwf/page_store.h"
-#include "storage/fwf/records.h"
+#include "storage/fwf/record_layout.h"
 #include "storage/os/file.h"
 
 namespace {

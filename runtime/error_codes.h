@@ -55,6 +55,7 @@ enum ErrorNumber : int {
   kErrorBuildCancelled = 93,
   kErrorServerNotFound = 95,
   kErrorRemoteObjectNotFound = 96,
+  kErrorWrongPassword = 97,  // a protected file and a password (or none) that does not open it
   // Host errors: 300 plus the host's own number (see HostError).
   kErrorHostBase = 300,
   // Runtime errors.

@@ -64,6 +64,28 @@ std::int32_t Dispatch(OpCode op, FileDesc& file, DriverArgs args) {
   return result;
 }
 
+ReadBatch::ReadBatch(FileDesc& file) { Begin(file); }
+
+ReadBatch::ReadBatch(const std::vector<FileDesc*>& files) {
+  for (FileDesc* file : files) {
+    if (file != nullptr) Begin(*file);
+  }
+}
+
+void ReadBatch::Begin(FileDesc& file) {
+  FileDriver* driver = DriverOf(file);
+  if (driver == nullptr) return;
+  driver->BeginReadBatch(file);
+  held_.emplace_back(driver, &file);
+}
+
+ReadBatch::~ReadBatch() {
+  // Last taken, first let go.
+  for (auto held = held_.rbegin(); held != held_.rend(); ++held) {
+    held->first->EndReadBatch(*held->second);
+  }
+}
+
 ViewDriver* QueryViewEntry(FileDesc& file) {
   if (Dispatch(OpCode::kQueryView, file) == 0) return nullptr;
   FileDriver* driver = DriverOf(file);

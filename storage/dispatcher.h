@@ -15,6 +15,8 @@
 // after CLOSE.
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "storage/driver.h"
 #include "storage/file_desc.h"
@@ -33,6 +35,22 @@ ViewDriver* CurrentViewEngine();
 
 // The driver of a FILE, looked up by its declared name; nullptr when none is registered.
 FileDriver* DriverOf(FileDesc& file);
+
+// Holds a read batch (FileDriver::BeginReadBatch) on each FILE given for its own lifetime: for a
+// run of reading statements that belong together, such as one VIEW statement.
+class ReadBatch {
+ public:
+  explicit ReadBatch(FileDesc& file);
+  explicit ReadBatch(const std::vector<FileDesc*>& files);
+  ~ReadBatch();
+  ReadBatch(const ReadBatch&) = delete;
+  ReadBatch& operator=(const ReadBatch&) = delete;
+
+ private:
+  void Begin(FileDesc& file);
+
+  std::vector<std::pair<FileDriver*, FileDesc*>> held_;
+};
 
 // QUERY_VIEW on `file`: the driver's own VIEW entry, or nullptr when the VIEW engine serves.
 ViewDriver* QueryViewEntry(FileDesc& file);

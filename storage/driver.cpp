@@ -47,6 +47,8 @@ std::string* DriverArgs::Reply(std::size_t i) const {
 }
 
 ViewDriver* FileDriver::ViewEntry(FileDesc&) { return nullptr; }
+void FileDriver::BeginReadBatch(FileDesc&) {}
+void FileDriver::EndReadBatch(FileDesc&) {}
 
 bool DriverRegistration::Supports(OpCode op) const {
   const int code = static_cast<int>(op);

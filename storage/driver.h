@@ -113,7 +113,18 @@ class FileDriver {
   // A driver whose QUERY_VIEW answers non-zero serves the VIEWs over its files itself through
   // this entry; the default (and the FWF driver) leaves them to the VIEW engine.
   virtual ViewDriver* ViewEntry(FileDesc& file);
+
+  // A run of reading statements on `file` that belong together (one VIEW statement: a page of
+  // rows, a pass that collects rows to sort): the driver may serve them as it serves one
+  // statement, under one access lock and one change check. Calls nest, and each Begin has its End
+  // on the same thread before the caller returns to code that could wait on the file through
+  // another FILE. The driver stays free to let go in between (a write, another file's lock that
+  // has to wait, a bound on how long others wait for it). Callers use ReadBatch (dispatcher.h).
+  // The default does nothing.
+  virtual void BeginReadBatch(FileDesc& file);
+  virtual void EndReadBatch(FileDesc& file);
 };
+
 
 // A VIEW's entry: the VIEW engine, or a driver's own view support.
 class ViewDriver {

@@ -62,6 +62,8 @@ enum ControlFlag : unsigned {
   kControlRequired = 1u << 10,  // entry: the accept-all pass rejects it while blank
   kControlSkip = 1u << 11,      // not reached with Tab
   kControlPassword = 1u << 12,  // entry: typed characters are not shown
+  kControlNoFocus = 1u << 13,   // button: a click presses it and the focus stays where it was;
+                                // Tab passes it by (give it a key for the keyboard)
 };
 
 struct ControlDefinition {
@@ -76,11 +78,16 @@ struct ControlDefinition {
   unsigned flags = 0;
   int parent = 0;  // the sheet, tab, group or band the control lies on; 0: the window
   std::string tip{};
+  // Buttons: a picture shown on the face, beside the text or alone (a file name as images take
+  // it); empty: none. A picture that cannot be read leaves the face as it would be without one.
+  std::string icon{};
   int range_low = 0;  // progress bars and spin boxes
   int range_high = 100;
   int check_value = 1;  // check boxes: the value stored when checked (0 when not)
 
   bool Has(ControlFlag flag) const { return (flags & flag) != 0; }
+  // Whether the control can hold the focus (a click or SelectControl may put it there).
+  bool TakesFocus() const { return IsFocusable(type) && !Has(kControlNoFocus); }
 };
 
 // A control with its identity, kind, text, place and font; everything else as declared above.

@@ -186,7 +186,7 @@ WindowId ScriptedRuntime::OpenDefinition(const WindowDefinition& definition,
     }
   }
   for (const Control& control : window->controls) {
-    if (IsFocusable(control.definition.type) && control.enabled && !control.hidden) {
+    if (control.definition.TakesFocus() && control.enabled && !control.hidden) {
       window->focus = control.definition.number;
       break;
     }
@@ -250,8 +250,8 @@ void ScriptedRuntime::SelectControl(WindowId window, int control) {
   if (!found || !found->Find(control)) return;
   found->accept_all = false;
   // A control that cannot take the focus (a picture, a text, a sheet) hands it on in tab order.
-  if (const ControlType type = found->Find(control)->definition.type;
-      !IsFocusable(type) || type == ControlType::kSheet) {
+  if (const ControlDefinition& chosen = found->Find(control)->definition;
+      !chosen.TakesFocus() || chosen.type == ControlType::kSheet) {
     const int count = static_cast<int>(found->controls.size());
     int at = 0;
     for (int i = 0; i < count; ++i) {
@@ -259,7 +259,7 @@ void ScriptedRuntime::SelectControl(WindowId window, int control) {
     }
     for (int step = 1; step <= count; ++step) {
       const Control& next = found->controls[(at + step) % count];
-      if (IsFocusable(next.definition.type) && next.definition.type != ControlType::kSheet &&
+      if (next.definition.TakesFocus() && next.definition.type != ControlType::kSheet &&
           next.enabled && !next.definition.Has(kControlSkip) &&
           IsVisible(window, next.definition.number)) {
         control = next.definition.number;
@@ -540,7 +540,15 @@ void ScriptedRuntime::SetTransparent(WindowId window, int control, bool transpar
 
 std::string ScriptedRuntime::Icon(WindowId window, int control) const {
   const Control* found = Find(window, control);
-  return found && found->definition.type == ControlType::kImage ? found->text : std::string();
+  if (found == nullptr) return {};
+  switch (found->definition.type) {
+    case ControlType::kImage:
+      return found->text;
+    case ControlType::kButton:
+      return found->definition.icon;
+    default:
+      return {};
+  }
 }
 
 Place ScriptedRuntime::PlaceOf(WindowId window, int control) const {
@@ -707,8 +715,7 @@ std::string ScriptedRuntime::ChooseFile(const FileDialogRequest& request) {
     Fail("file dialog \"" + request.title + "\": no file " + path + " to open");
     return {};
   }
-  if (!open && !request.default_suffix.empty() &&
-      !std::filesystem::path(path).has_extension()) {
+  if (!open && !request.default_suffix.empty() && !std::filesystem::path(path).has_extension()) {
     path += "." + request.default_suffix;
   }
   return path;

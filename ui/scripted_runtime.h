@@ -6,7 +6,8 @@
 // User actions form one queue. Whichever window calls Accept when its posted events are used up
 // takes the next action and turns it into events, as a user's doing would:
 //   QueuePress(17)              the button gets the focus (kEventSelected when it moves) and
-//                               kEventAccepted;
+//                               kEventAccepted; a kControlNoFocus button leaves the focus and
+//                               the text being typed where they were;
 //   QueueType(6, "Acme")        the entry gets the focus, the text is typed through its picture
 //                               (each refused character beeps), and the entry is left: its value
 //                               goes into the variable (kEventAccepted) or is refused

@@ -168,7 +168,7 @@ void ScriptedRuntime::MoveFocusByTab(Window& window, bool backwards) {
   for (int step = 1; step <= count; ++step) {
     const int index = ((backwards ? at - step : at + step) % count + count) % count;
     const Control& candidate = window.controls[index];
-    if (IsFocusable(candidate.definition.type) && candidate.enabled &&
+    if (candidate.definition.TakesFocus() && candidate.enabled &&
         !candidate.definition.Has(kControlSkip) &&
         IsVisible(window.id, candidate.definition.number)) {
       MoveFocus(window, candidate.definition.number);
@@ -317,7 +317,9 @@ bool ScriptedRuntime::ActTimer(Window& window, Action& action) {
 
 void ScriptedRuntime::ActPress(Window& window, const Action& action) {
   if (!ActionFitsControl(window, action.control, "press")) return;
-  MoveFocus(window, action.control);
+  if (!window.Find(action.control)->definition.Has(kControlNoFocus)) {
+    MoveFocus(window, action.control);
+  }
   key_code_ = kMouseLeft;
   window.posted.push_back({kEventAccepted, action.control});
 }

@@ -21,6 +21,9 @@ constexpr int kOk = 7;
 constexpr int kCancel = 8;
 constexpr int kLater = 9;
 constexpr int kFilter = 10;  // an immediate entry
+constexpr int kPrint = 11;   // a button with an icon and no text
+constexpr const char* kPrintIcon = "contract-print.png";
+constexpr int kPeek = 12;  // pressed without taking the focus
 
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -89,6 +92,11 @@ class ContractWindow {
          .text = "Secret",
          .place = {130, 112, 40, 10},
          .flags = kControlHidden},
+        {.number = kPeek,
+         .type = ControlType::kButton,
+         .text = "Peek",
+         .place = {176, 112, 30, 10},
+         .flags = kControlNoFocus},
         {.number = kOk,
          .type = ControlType::kButton,
          .text = "OK",
@@ -109,6 +117,11 @@ class ContractWindow {
          .place = {4, 125, 80, 10},
          .picture = "@s20",
          .flags = kControlImmediate},
+        {.number = kPrint,
+         .type = ControlType::kButton,
+         .place = {140, 140, 11, 13},
+         .tip = "Print (Ctrl+P)",
+         .icon = kPrintIcon},
     };
     return window;
   }
@@ -184,7 +197,7 @@ TEST_P(WindowRuntimeContract, TextsTitlesAndStatesReadBackAsSet) {
   WindowRuntime& rt = w.rt();
   const WindowId id = w.id();
   EXPECT_EQ(rt.Controls(id), (std::vector<int>{kHeading, kCompanies, kNotes, kName, kCount, kSecret,
-                                               kOk, kCancel, kLater, kFilter}));
+                                               kPeek, kOk, kCancel, kLater, kFilter, kPrint}));
   EXPECT_EQ(rt.Title(id), "Contract");
   EXPECT_EQ(rt.Text(id, kHeading), "Companies");
   EXPECT_TRUE(rt.IsHidden(id, kSecret));
@@ -212,6 +225,29 @@ TEST_P(WindowRuntimeContract, TextsTitlesAndStatesReadBackAsSet) {
   EXPECT_FALSE(rt.IsEnabled(id, 99));
 }
 
+TEST_P(WindowRuntimeContract, AButtonsIconIsTheDefinitionsAndTheButtonWorksAsAnyOther) {
+  ContractWindow w(GetParam());
+  WindowRuntime& rt = w.rt();
+  struct Case {
+    int control;
+    std::string icon;
+    std::string text;
+  };
+  const Case cases[] = {
+      {kPrint, kPrintIcon, ""},  // the picture cannot be read: the button shows without it
+      {kOk, "", "OK"},
+      {kName, "", ""},  // only buttons and images have pictures
+  };
+  for (const Case& each : cases) {
+    EXPECT_EQ(rt.Icon(w.id(), each.control), each.icon) << each.control;
+    EXPECT_EQ(rt.Text(w.id(), each.control), each.text) << each.control;
+  }
+  EXPECT_TRUE(rt.IsVisible(w.id(), kPrint));
+  EXPECT_EQ(rt.Tip(w.id(), kPrint), "Print (Ctrl+P)");
+  w.driver().Press(w.id(), kPrint);
+  EXPECT_EQ(w.Drain(), (std::vector<Event>{{kEventSelected, kPrint}, {kEventAccepted, kPrint}}));
+}
+
 TEST_P(WindowRuntimeContract, AShapedWindowKeepsItsClientAndCutsItsFrameWithTheCaption) {
   ContractWindow w(GetParam());
   WindowRuntime& rt = w.rt();
@@ -237,7 +273,7 @@ TEST_P(WindowRuntimeContract, SelectingAControlThatTakesNoFocusSelectsTheNextTha
   const struct {
     int selected;
     int focused;
-  } kCases[] = {{kHeading, kCompanies}, {kSecret, kOk}, {kName, kName}};
+  } kCases[] = {{kHeading, kCompanies}, {kSecret, kOk}, {kPeek, kOk}, {kName, kName}};
   for (const auto& each : kCases) {
     rt.SelectControl(w.id(), each.selected);
     w.Drain();
@@ -250,6 +286,24 @@ TEST_P(WindowRuntimeContract, PressingAButtonSelectsAndAcceptsIt) {
   w.driver().Press(w.id(), kCancel);
   EXPECT_EQ(w.Drain(), (std::vector<Event>{{kEventSelected, kCancel}, {kEventAccepted, kCancel}}));
   EXPECT_EQ(w.rt().FocusedControl(w.id()), kCancel);
+}
+
+TEST_P(WindowRuntimeContract, ANoFocusButtonLeavesTheFocusAndTheTypedTextWhereTheyWere) {
+  ContractWindow w(GetParam());
+  w.driver().TypeInto(w.id(), kName, "Bri");
+  w.driver().Press(w.id(), kPeek);
+  EXPECT_EQ(w.Drain(), (std::vector<Event>{{kEventSelected, kName}, {kEventAccepted, kPeek}}));
+  EXPECT_EQ(w.rt().FocusedControl(w.id()), kName);
+  EXPECT_EQ(w.rt().ShownText(w.id(), kName), "Bri");
+  EXPECT_EQ(w.name_->GetText().substr(0, 4), "Acme") << "nothing stored yet";
+  // The typing goes on where it was; Tab stores it and passes the button by.
+  w.driver().TypeInto(w.id(), kCount, "5");
+  w.driver().Key(w.id(), kTabKey);
+  EXPECT_EQ(w.Drain(), (std::vector<Event>{{kEventAccepted, kName},
+                                           {kEventSelected, kCount},
+                                           {kEventAccepted, kCount},
+                                           {kEventSelected, kOk}}));
+  EXPECT_EQ(w.name_->GetText().substr(0, 3), "Bri");
 }
 
 TEST_P(WindowRuntimeContract, TabStoresTheTypedTextAndMovesOn) {
@@ -341,8 +395,8 @@ TEST_P(WindowRuntimeContract, AnImmediateEntryReportsEachKeystrokeAndKeepsItsVar
   for (const Event& event : w.Drain()) {
     if (event.code != kEventSelected) changes.push_back(event);
   }
-  EXPECT_EQ(changes, (std::vector<Event>{{kEventNewSelection, kFilter},
-                                         {kEventNewSelection, kFilter}}));
+  EXPECT_EQ(changes,
+            (std::vector<Event>{{kEventNewSelection, kFilter}, {kEventNewSelection, kFilter}}));
   EXPECT_EQ(w.rt().ShownText(w.id(), kFilter), "ab");
   EXPECT_EQ(w.filter_->GetText(), std::string(20, ' ')) << "typing alone stores nothing";
 }

@@ -16,9 +16,11 @@
 // posted, then what the user does. After the window has closed it returns kEventNone. Events, in
 // the order the runtime delivers them:
 //   - opening: kEventOpenWindow, kEventGainFocus, kEventSized (the first sizing, at the opening);
-//   - a button pressed: kEventAccepted on it; an entry left or Enter pressed in it: its text
-//     goes through the entry editor into the bound variable and kEventAccepted is delivered, or
-//     kEventRejected when the text is not a value of the picture (the variable is unchanged);
+//   - a button pressed: kEventAccepted on it (a kControlNoFocus button takes no focus, so an
+//     entry being typed in keeps its text, not yet accepted); an entry left or Enter pressed in
+//     it: its text goes through the entry editor into the bound variable and kEventAccepted is
+//     delivered, or kEventRejected when the text is not a value of the picture (the variable is
+//     unchanged);
 //   - a control getting the focus: kEventSelected; a list row or a tab chosen:
 //     kEventNewSelection; the text of an immediate entry (kControlImmediate) changed by a
 //     keystroke: kEventNewSelection, the variable unchanged (ShownText() tells the text so far);
@@ -241,6 +243,8 @@ class WindowRuntime {
   virtual void SetChecked(WindowId window, int control, bool checked) = 0;
   virtual bool IsTransparent(WindowId window, int control) const = 0;
   virtual void SetTransparent(WindowId window, int control, bool transparent) = 0;
+  // The picture a control shows: an image's file name, a button's icon as its definition names
+  // it (whether or not the file could be read); empty for the rest.
   virtual std::string Icon(WindowId window, int control) const = 0;
   // Position and size in the window's units (dialog units unless SetPixelUnits).
   virtual Place PlaceOf(WindowId window, int control) const = 0;

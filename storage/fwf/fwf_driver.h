@@ -4,9 +4,10 @@
 // behind the FILE from OPEN or CREATE to CLOSE.
 //
 // Sharing: a file opened with sharing other than "others may do nothing" is coordinated with
-// other opens (in this or other processes) by the access locks of fwf_file_state.h; every
-// operation re-reads the header first, and a change is committed at the end of the operation
-// unless a LOGOUT transaction holds it. Transactions: fwf_transaction.h.
+// other opens (in this or other processes) by the access locks of file_state.h; every
+// operation re-reads the header first (in a read batch: the first read), and a change is
+// committed at the end of the operation unless a LOGOUT transaction holds it
+// (operation_access.h). Transactions: transaction.h.
 //
 // Threads: the runtime calls the entry for one FILE on one thread at a time; the transaction
 // state is per process and guarded.
@@ -22,6 +23,9 @@ class FwfFileState;
 class FwfDriver final : public FileDriver {
  public:
   std::int32_t Call(OpCode op, FileDesc& file, DriverArgs args) override;
+  // Reading operations of a batch share one reader slot and one header check (file_state.h).
+  void BeginReadBatch(FileDesc& file) override;
+  void EndReadBatch(FileDesc& file) override;
 
   // The file system files are opened through (tests inject a fault-injecting one).
   void set_file_system(os::FileSystem* fs) { fs_ = fs; }
@@ -29,6 +33,9 @@ class FwfDriver final : public FileDriver {
 
  private:
   std::int32_t Serve(OpCode op, FileDesc& file, DriverArgs args, int* error);
+  // An operation on the open table: under its access lock, committed when it changed the file.
+  std::int32_t ServeOpenTable(OpCode op, FileDesc& file, FwfFileState& state, DriverArgs args,
+                              int* error);
   // BUILDevent: runs the BUILD or PACK remembered for `file`, marked as building.
   std::int32_t RunPendingBuild(FileDesc& file, FwfFileState& state, int* error);
 

@@ -8,9 +8,9 @@
 #include <fstream>
 
 #include "runtime/error_state.h"
-#include "storage/fwf/fwf_file_state.h"
-#include "storage/fwf/fwf_table.h"
-#include "storage/fwf/testing_fwf_files.h"
+#include "storage/fwf/file_state.h"
+#include "storage/fwf/table.h"
+#include "storage/fwf/testing_files.h"
 #include "storage/fwf/testing_store.h"
 #include "storage/os/testing_temp_dir.h"
 #include "storage/statements.h"

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "storage/fwf/page_store.h"
-#include "storage/fwf/records.h"
+#include "storage/fwf/record_layout.h"
 #include "storage/fwf/testing_store.h"
 #include "storage/os/testing_temp_dir.h"
 

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "storage/fwf/corruption.h"
-#include "storage/fwf/records.h"
+#include "storage/fwf/record_layout.h"
 
 namespace ordilan::fwf {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "storage/fwf/records.h"
+#include "storage/fwf/record_layout.h"
 #include "storage/fwf/testing_store.h"
 #include "storage/os/testing_temp_dir.h"
 

@@ -8,18 +8,15 @@ namespace ordilan::fwf {
 
 enum class StatusKind {
   kOk,
-  kCorrupt,    // structural damage; number = the check number
-  kIo,         // the operating system refused; number = errno
-  kNotFwf,     // the header does not carry the magic letters
-  kNotFound,   // no record with that header
-  kDuplicate,  // a record with an equal header exists
-  kReadOnly,   // the store was opened for reading only
-  kBusy,       // a lock is held by another open; number = errno
+  kCorrupt,        // structural damage; number = the check number
+  kIo,             // the operating system refused; number = errno
+  kNotFwf,         // the header does not carry the magic letters
+  kNotFound,       // no record with that header
+  kDuplicate,      // a record with an equal header exists
+  kReadOnly,       // the store was opened for reading only
+  kBusy,           // a lock is held by another open; number = errno
   kWrongPassword,  // the file is protected and the password given (or none) does not open it
 };
-
-// The error a FILE statement posts for kWrongPassword.
-inline constexpr int kWrongPasswordError = 97;
 
 class [[nodiscard]] Status {
  public:

@@ -9,7 +9,7 @@
 #include "runtime/error_state.h"
 #include "runtime/testing_temp_dir.h"
 #include "storage/fwf/fwf_driver.h"
-#include "storage/fwf/testing_fwf_files.h"
+#include "storage/fwf/testing_files.h"
 #include "storage/statements.h"
 #include "storage/testing_declarations.h"
 #include "storage/view/view_engine.h"

@@ -120,6 +120,25 @@ void WritePlanTrace(const ViewState& state) {
   }
 }
 
+// The VIEW statements that only read the view's files. The others change the primary file or
+// touch no file at all.
+bool ReadsOnly(OpCode op) {
+  switch (op) {
+    case OpCode::kSetView:
+    case OpCode::kResetViewFile:
+    case OpCode::kNext:
+    case OpCode::kPrevious:
+    case OpCode::kResetFile:
+    case OpCode::kRegetFile:
+    case OpCode::kGetFilePtr:
+    case OpCode::kRecordsFile:
+    case OpCode::kSkip:
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::int32_t Serve(OpCode op, ViewState& state, DriverArgs args) {
   ViewDesc& view = *state.view;
   FileDesc& primary = *view.primary;
@@ -229,7 +248,15 @@ std::int32_t ViewEngine::Call(OpCode op, ViewDesc& view, DriverArgs args) {
     return 0;
   }
   ViewState& state = StateFor(view);
-  const std::int32_t result = Serve(op, state, args);
+  std::int32_t result = 0;
+  if (ReadsOnly(op)) {
+    // One VIEW statement reads its files as one run: one access lock and one change check per
+    // file, as one driver statement would take, rather than one per record it reads.
+    ReadBatch batch(view.Files());
+    result = Serve(op, state, args);
+  } else {
+    result = Serve(op, state, args);
+  }
   if (state.trace.enabled && state.plan != nullptr && !state.plan_traced) {
     WritePlanTrace(state);
     state.plan_traced = true;

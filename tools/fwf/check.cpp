@@ -9,9 +9,9 @@
 #include <set>
 
 #include "storage/fwf/corruption.h"
-#include "storage/fwf/fwf_table.h"
 #include "storage/fwf/key_value.h"
-#include "storage/fwf/records.h"
+#include "storage/fwf/record_layout.h"
+#include "storage/fwf/table.h"
 #include "tools/fwf/commands.h"
 #include "tools/fwf/read_session.h"
 

@@ -1,8 +1,9 @@
 #include "tools/fwf/declaration.h"
 
+#include "runtime/error_codes.h"
 #include "runtime/error_state.h"
+#include "storage/fwf/file_state.h"
 #include "storage/fwf/fwf_driver.h"
-#include "storage/fwf/fwf_file_state.h"
 #include "storage/statements.h"
 
 namespace ordilan::fwf_tool {
@@ -90,7 +91,7 @@ std::unique_ptr<FileDesc> DeclarationOf(const fwf::TableDefinition& definition,
 
 std::string DriverError() {
   std::string text = ErrorText() + " (" + std::to_string(ErrorCode()) + ")";
-  if (ErrorCode() == 5) {
+  if (ErrorCode() == kErrorAccessDenied) {
     text += ": another program may be using the file (waited up to " +
             std::to_string(fwf::RecoverSeconds()) + " seconds; --wait SECONDS waits longer)";
   }

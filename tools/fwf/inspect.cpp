@@ -3,12 +3,13 @@
 #include <cstring>
 #include <map>
 
+#include "runtime/error_codes.h"
 #include "runtime/error_state.h"
 #include "runtime/utf8_text.h"
 #include "storage/fwf/corruption.h"
 #include "storage/fwf/fwf_driver.h"
-#include "storage/fwf/fwf_table.h"
-#include "storage/fwf/records.h"
+#include "storage/fwf/record_layout.h"
+#include "storage/fwf/table.h"
 #include "storage/fwf/text_csv.h"
 #include "storage/statements.h"
 #include "tools/fwf/commands.h"
@@ -177,13 +178,13 @@ int Dump(const std::string& file, const std::string& table_name, int key, std::o
     }
     out << CsvLine(values);
   }
-  const int end = ErrorCode();
-  if (end != 33) err << "fwf: " << DriverError() << "\n";
-  const std::int64_t counted = end != 33  ? -1
-                               : key == 0 ? Records(*desc)
-                                          : Records(desc->keys[key - 1]);
+  const bool walked_to_end = ErrorCode() == kErrorRecordNotAvailable;
+  if (!walked_to_end) err << "fwf: " << DriverError() << "\n";
+  const std::int64_t counted = !walked_to_end ? -1
+                               : key == 0     ? Records(*desc)
+                                              : Records(desc->keys[key - 1]);
   Close(*desc);
-  return end == 33 && WalkAgreesWithCount(file, before, rows, counted, err) ? 0 : 1;
+  return walked_to_end && WalkAgreesWithCount(file, before, rows, counted, err) ? 0 : 1;
 }
 
 }  // namespace ordilan::fwf_tool

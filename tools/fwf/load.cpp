@@ -6,7 +6,7 @@
 
 #include "runtime/error_state.h"
 #include "storage/fwf/fwf_driver.h"
-#include "storage/fwf/fwf_table.h"
+#include "storage/fwf/table.h"
 #include "storage/fwf/text_csv.h"
 #include "storage/names.h"
 #include "storage/statements.h"

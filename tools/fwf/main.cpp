@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/fwf/fwf_file_state.h"
+#include "storage/fwf/file_state.h"
 #include "tools/fwf/commands.h"
 #include "tools/fwf/password.h"
 #include "tools/fwf/read_session.h"

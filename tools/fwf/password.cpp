@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "storage/fwf/fwf_protection.h"
+#include "storage/fwf/protection.h"
 #include "storage/os/secret_bytes.h"
 #include "tools/fwf/read_session.h"
 

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "storage/fwf/fwf_file_state.h"
+#include "storage/fwf/file_state.h"
 
 namespace ordilan::fwf_tool {
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "runtime/error_codes.h"
 #include "runtime/error_state.h"
 #include "runtime/utf8_text.h"
 #include "storage/fwf/format.h"
@@ -142,7 +143,7 @@ int Import(const std::string& file, std::istream& csv, long batch, std::ostream&
       if (ErrorCode() != 0) return fail(reader.line(), DriverError());
     }
     Add(*data);
-    if (ErrorCode() == 308 && batch == 0) {
+    if (ErrorCode() == HostErrorCode(kHostInsufficientMemory) && batch == 0) {
       return fail(reader.line(),
                   "one transaction cannot keep the changes of " + std::to_string(in_batch + 1) +
                       " records in memory; commit in parts with --batch N (for example 10000)");
@@ -197,9 +198,9 @@ int Export(const std::string& file, std::ostream& csv, std::ostream& err) {
   }
   const int end = ErrorCode();
   const std::string why = DriverError();
-  const std::int64_t counted = end == 33 ? Records(*data) : -1;
+  const std::int64_t counted = end == kErrorRecordNotAvailable ? Records(*data) : -1;
   Close(*data);
-  if (end != 33) {
+  if (end != kErrorRecordNotAvailable) {
     err << "fwf: " << why << "\n";
     return 1;
   }

@@ -31,10 +31,13 @@ Color Hex(std::uint32_t rgb, double alpha = 1) {
   return {((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, alpha};
 }
 
-// A picture of premultiplied colours.
+const Color kClear{0, 0, 0, 0};
+
+// A picture of premultiplied colours, opaque black until painted unless it starts on `ground`.
 class Canvas {
  public:
-  Canvas(int width, int height) : width_(width), height_(height), pixels_(width * height) {}
+  Canvas(int width, int height, Color ground = {})
+      : width_(width), height_(height), pixels_(width * height, ground) {}
   int width() const { return width_; }
   int height() const { return height_; }
 
@@ -198,6 +201,15 @@ auto Slanted(Color from, Color to, double w, double h) {
   return [=](double x, double y) { return Mix(from, to, (x / w + y / h) / 2); };
 }
 
+// An almond: where two discs overlap, `half_width` by `half_height` about (cx, cy).
+auto Almond(double cx, double cy, double half_width, double half_height) {
+  const double radius = (half_width * half_width / half_height + half_height) / 2;
+  const double offset = radius - half_height;
+  return [=](double x, double y) {
+    return Disc(cx, cy + offset, radius)(x, y) && Disc(cx, cy - offset, radius)(x, y);
+  };
+}
+
 // ---- The palette: night blue to sea green, with warm gold accents -----------------------------
 
 const Color kNight = Hex(0x14233b);
@@ -295,6 +307,48 @@ Canvas ReportLogo() {
   return c;
 }
 
+// The print button's icon: a printer with a sheet going in and a printed one coming out, on a
+// clear ground, so that it reads on any button face. Bold shapes with dark outlines, because the
+// button shows it at about twelve pixels. Drawn on a 16 x 16 grid of 3 pixels (12 dialog units).
+Canvas PrinterIcon() {
+  constexpr double u = 3;
+  Canvas c(static_cast<int>(16 * u), static_cast<int>(16 * u), kClear);
+  const Color outline = kNight;
+  const Color paper = Hex(0xffffff);
+  // The blank sheet standing in the feed at the top.
+  c.Fill(RoundedRect(3.5 * u, 0.5 * u, 12.5 * u, 7 * u, 0.6 * u), Solid(outline));
+  c.Fill(RoundedRect(4.5 * u, 1.5 * u, 11.5 * u, 7 * u, 0.2 * u), Solid(paper));
+  // The body, lit from above, with a gold light.
+  c.Fill(RoundedRect(0.5 * u, 5.5 * u, 15.5 * u, 12.5 * u, 1.6 * u), Solid(outline));
+  c.Fill(RoundedRect(1.4 * u, 6.4 * u, 14.6 * u, 11.6 * u, 1 * u),
+         Vertical(Hex(0x3d7fa3), kDeep, 6.4 * u, 11.6 * u));
+  c.Fill(RoundedRect(2 * u, 6.8 * u, 14 * u, 7.6 * u, 0.4 * u), Solid(Hex(0xffffff, 0.35)));
+  c.Fill(Disc(12.6 * u, 8.9 * u, 0.9 * u), Solid(kGold));
+  // The printed sheet coming out of the slot, with three lines of text.
+  c.Fill(RoundedRect(3 * u, 9.5 * u, 13 * u, 15.5 * u, 0.6 * u), Solid(outline));
+  c.Fill(RoundedRect(4 * u, 10 * u, 12 * u, 14.6 * u, 0.2 * u), Solid(paper));
+  for (int line = 0; line < 3; ++line) {
+    const double y = (11.1 + 1.2 * line) * u;
+    c.Fill(RoundedRect(5 * u, y, (line == 2 ? 8.5 : 11) * u, y + 0.55 * u, 0.25 * u), Solid(kSea));
+  }
+  return c;
+}
+
+// The password reveal button's icon: an open eye, drawn as the printer is (16 x 16 grid of 3
+// pixels, clear ground, dark outline).
+Canvas EyeIcon() {
+  constexpr double u = 3, centre = 8 * u;
+  Canvas c(static_cast<int>(16 * u), static_cast<int>(16 * u), kClear);
+  c.Fill(Almond(centre, centre, 7.8 * u, 5 * u), Solid(kNight));
+  const auto white = Almond(centre, centre, 6.4 * u, 3.7 * u);
+  c.Fill(white, Solid(Hex(0xffffff)));
+  c.Fill([=](double x, double y) { return white(x, y) && Disc(centre, centre, 3.4 * u)(x, y); },
+         Vertical(Hex(0x3d9f98), kDeep, centre - 3.4 * u, centre + 3.4 * u));
+  c.Fill(Disc(centre, centre, 1.6 * u), Solid(kNight));
+  c.Fill(Disc(centre + 1 * u, centre - 1 * u, 0.7 * u), Solid(Hex(0xffffff, 0.9)));
+  return c;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -309,7 +363,8 @@ int main(int argc, char** argv) {
   };
   const Picture pictures[] = {
       {"skin.png", MainSkin},        {"form-skin.png", FormSkin},     {"logo-q.png", QLogo},
-      {"logo-badge.png", BadgeLogo}, {"report-logo.png", ReportLogo},
+      {"logo-badge.png", BadgeLogo}, {"report-logo.png", ReportLogo}, {"printer.png", PrinterIcon},
+      {"eye.png", EyeIcon},
   };
   bool ok = true;
   for (const Picture& picture : pictures) {

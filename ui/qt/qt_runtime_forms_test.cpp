@@ -87,6 +87,24 @@ TEST(QtRuntimeForms, SheetShowsOnlyTheSelectedTabsControls) {
   EXPECT_FALSE(runtime.IsVisible(window, 6));
 }
 
+// A picture of one colour written into `folder` in the format its suffix names; its path, or
+// empty when it could not be written.
+std::string SavePicture(const QTemporaryDir& folder, const char* file, QSize size, QColor color) {
+  QImage picture(size, QImage::Format_ARGB32);
+  picture.fill(color);
+  const QString path = folder.filePath(QString::fromLatin1(file));
+  return picture.save(path) ? path.toStdString() : std::string();
+}
+
+WindowDefinition PictureWindow(std::vector<ControlDefinition> controls) {
+  WindowDefinition window;
+  window.module = "test";
+  window.name = "PICTURES";
+  window.place = {0, 0, 100, 60};
+  window.controls = std::move(controls);
+  return window;
+}
+
 TEST(QtRuntimeForms, PicturesLoadThroughQtsReaders) {
   const QList<QByteArray> formats = QImageReader::supportedImageFormats();
   for (const char* format : {"png", "bmp", "gif", "jpeg", "ico"}) {
@@ -94,19 +112,13 @@ TEST(QtRuntimeForms, PicturesLoadThroughQtsReaders) {
   }
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
-  QImage picture(30, 20, QImage::Format_RGB32);
-  picture.fill(QColor(200, 30, 40));
-  ASSERT_TRUE(picture.save(folder.filePath(QStringLiteral("logo.bmp")), "BMP"));
+  const std::string logo_file = SavePicture(folder, "logo.bmp", QSize(30, 20), QColor(200, 30, 40));
+  ASSERT_FALSE(logo_file.empty());
 
-  WindowDefinition window;
-  window.module = "test";
-  window.name = "PICTURES";
-  window.place = {0, 0, 100, 60};
-  window.controls = {
-      Control(9, ControlType::kImage, folder.filePath("logo.bmp").toStdString(),
-              {0, 0, kAutoSize, kAutoSize}),
+  const WindowDefinition window = PictureWindow({
+      Control(9, ControlType::kImage, logo_file, {0, 0, kAutoSize, kAutoSize}),
       Control(10, ControlType::kImage, "no-such-picture.png", {40, 0, 20, 20}),
-  };
+  });
   QtRuntime runtime;
   WindowId id = runtime.OpenDefinition(window);
   auto* logo = runtime.WindowWidget(id)->findChild<QLabel*>(QStringLiteral("control9"));
@@ -118,6 +130,38 @@ TEST(QtRuntimeForms, PicturesLoadThroughQtsReaders) {
   EXPECT_EQ(logo->pixmap().toImage().pixelColor(5, 5), QColor(200, 30, 40));
   EXPECT_TRUE(missing->pixmap().isNull());
   EXPECT_EQ(runtime.Icon(id, 10), "no-such-picture.png");
+}
+
+TEST(QtRuntimeForms, AButtonShowsItsIconWithinItsFaceAndWithoutOneWhenUnreadable) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string icon_file = SavePicture(folder, "print.png", QSize(48, 48), QColor(20, 35, 60));
+  ASSERT_FALSE(icon_file.empty());
+  WindowDefinition window =
+      PictureWindow({Control(1, ControlType::kButton, "", {4, 4, 11, 13}),
+                     Control(2, ControlType::kButton, "&Print", {20, 4, 40, 13}),
+                     Control(3, ControlType::kButton, "", {64, 4, 11, 13})});
+  window.controls[0].icon = icon_file;
+  window.controls[1].icon = icon_file;
+  window.controls[2].icon = "no-such-icon.png";
+  QtRuntime runtime;
+  const WindowId id = runtime.OpenDefinition(window);
+  ASSERT_NE(id, 0);
+  struct Case {
+    int control;
+    bool shown;
+  };
+  for (const Case& each : {Case{1, true}, Case{2, true}, Case{3, false}}) {
+    const auto* button = runtime.WindowWidget(id)->findChild<QPushButton*>(
+        QStringLiteral("control%1").arg(each.control));
+    ASSERT_NE(button, nullptr) << each.control;
+    EXPECT_EQ(!button->icon().isNull(), each.shown) << each.control;
+    EXPECT_EQ(runtime.Icon(id, each.control), window.controls[each.control - 1].icon);
+    if (!each.shown) continue;
+    const QSize face = button->size();
+    EXPECT_LT(button->iconSize().width(), std::min(face.width(), face.height())) << each.control;
+    EXPECT_GE(button->iconSize().width(), 8) << each.control;
+  }
 }
 
 TEST(QtRuntimeForms, WindowsOpenByModuleAndNameFromTheRegistry) {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <algorithm>
 
 #include "runtime/value_ref.h"
 #include "ui/list_format.h"
@@ -20,6 +21,11 @@
 
 namespace ordilan::qt {
 namespace {
+
+// A button's icon keeps this many pixels of the face's smaller side for the frame around it, and
+// never shrinks below the smallest side that still reads.
+constexpr int kIconFrame = 6;
+constexpr int kSmallestIconSide = 8;
 
 // Lines, ellipses and boxes: drawn, never in the way of the mouse.
 class ShapeWidget : public QWidget {
@@ -85,6 +91,7 @@ void QtWindow::Build(const WindowBindings& bindings) {
     control->place = definition.place;
     control->text = definition.text;
     control->tip = definition.tip;
+    if (definition.type == ControlType::kButton) control->icon = definition.icon;
     control->flags = definition.flags;
     control->hidden = definition.Has(kControlHidden);
     control->transparent = definition.Has(kControlTransparent);
@@ -108,6 +115,7 @@ void QtWindow::Build(const WindowBindings& bindings) {
     if (definition.Has(kControlDisabled)) widget->setEnabled(false);
     if (TakesNoMouse(added.type)) widget->setAttribute(Qt::WA_TransparentForMouseEvents);
     widget->setFocusPolicy(definition.Has(kControlSkip) ? Qt::ClickFocus : widget->focusPolicy());
+    if (definition.Has(kControlNoFocus)) widget->setFocusPolicy(Qt::NoFocus);
     widget->setObjectName(QStringLiteral("control%1").arg(definition.number));
     if (added.type != ControlType::kTab) PlaceWidget(added);
     WireControl(added);
@@ -119,7 +127,7 @@ void QtWindow::Build(const WindowBindings& bindings) {
     if (controls_[i]->type != ControlType::kPrompt) continue;
     auto* label = qobject_cast<QLabel*>(controls_[i]->widget.data());
     for (std::size_t j = i + 1; j < controls_.size() && label != nullptr; ++j) {
-      if (IsFocusable(controls_[j]->type) && controls_[j]->widget) {
+      if (controls_[j]->definition->TakesFocus() && controls_[j]->widget) {
         label->setBuddy(controls_[j]->widget);
         label->setText(LabelText(controls_[i]->text, true));
         prompted[controls_[j].get()] = LabelText(controls_[i]->text, false);
@@ -130,15 +138,17 @@ void QtWindow::Build(const WindowBindings& bindings) {
   for (auto& control : controls_) {
     if (!control->widget) continue;
     // An image's text is its picture's file name: it is named by its tip.
-    QString name = control->type == ControlType::kImage ? QString()
-                                                         : LabelText(control->text, false);
-    if (const auto prompt = prompted.find(control.get()); name.isEmpty() && prompt != prompted.end())
+    QString name =
+        control->type == ControlType::kImage ? QString() : LabelText(control->text, false);
+    if (const auto prompt = prompted.find(control.get());
+        name.isEmpty() && prompt != prompted.end())
       name = prompt->second;
     name = name.trimmed();
     if (name.endsWith(QLatin1Char(':'))) name.chop(1);
     if (name.isEmpty()) name = AnsiToQString(control->tip);
     control->widget->setAccessibleName(name);
-    if (!control->tip.empty()) control->widget->setAccessibleDescription(AnsiToQString(control->tip));
+    if (!control->tip.empty())
+      control->widget->setAccessibleDescription(AnsiToQString(control->tip));
   }
   for (auto& control : controls_) {
     if (control->type == ControlType::kSheet) UpdateTabVisibility(*control);
@@ -186,6 +196,10 @@ QWidget* QtWindow::CreateWidget(QtControl& control, QWidget* parent) {
       auto* button = new QPushButton(AnsiToQString(control.text), parent);
       button->setAutoDefault(false);
       button->setDefault(definition.Has(kControlDefault));
+      if (!control.icon.empty()) {
+        const QImage icon = LoadImage(control.icon);
+        if (!icon.isNull()) button->setIcon(QIcon(QPixmap::fromImage(icon)));
+      }
       return button;
     }
     case ControlType::kCheck:
@@ -254,7 +268,15 @@ QRect QtWindow::PixelRect(const Place& place, QWidget* widget) const {
 
 void QtWindow::PlaceWidget(QtControl& control) {
   if (!control.widget) return;
-  control.widget->setGeometry(PixelRect(control.place, control.widget));
+  const QRect rect = PixelRect(control.place, control.widget);
+  control.widget->setGeometry(rect);
+  // An icon fills the face within the button's frame, whatever size the button was given.
+  auto* button = qobject_cast<QPushButton*>(control.widget.data());
+  if (button != nullptr && !control.icon.empty()) {
+    const int side =
+        std::max(kSmallestIconSide, std::min(rect.width(), rect.height()) - kIconFrame);
+    button->setIconSize(QSize(side, side));
+  }
 }
 
 void QtWindow::UpdateTabVisibility(QtControl& sheet) {

@@ -296,7 +296,7 @@ void QtWindow::SelectControl(int control) {
     SelectTab(parent->definition->parent, parent->number);
   }
   // A control that cannot take the focus (a picture, a text, a sheet) hands it on in tab order.
-  if (IsFocusable(c->type) && c->type != ControlType::kSheet) {
+  if (c->definition->TakesFocus() && c->type != ControlType::kSheet) {
     c->widget->setFocus(Qt::OtherFocusReason);
   } else {
     MoveFocus(c, true, true);
@@ -426,8 +426,8 @@ void QtWindow::MoveFocus(QtControl* from, bool forward, bool past_sheets) {
     int index = ((at + (forward ? step : -step)) % count + count) % count;
     QtControl& candidate = *controls_[static_cast<std::size_t>(index)];
     if (past_sheets && candidate.type == ControlType::kSheet) continue;
-    if (IsFocusable(candidate.type) && !(candidate.flags & kControlSkip) && candidate.widget &&
-        candidate.widget->isEnabled() && candidate.widget->isVisibleTo(top_)) {
+    if (candidate.definition->TakesFocus() && !(candidate.flags & kControlSkip) &&
+        candidate.widget && candidate.widget->isEnabled() && candidate.widget->isVisibleTo(top_)) {
       candidate.widget->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
       return;
     }

@@ -1,5 +1,6 @@
 #include "ui/qt/user_input_probe.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -31,9 +32,11 @@ int QtKeyOf(int key) {
     int qt;
   };
   static constexpr Pair kKeys[] = {
-      {kEnterKey, Qt::Key_Return}, {kEscKey, Qt::Key_Escape},    {kTabKey, Qt::Key_Tab},
-      {kBackspaceKey, Qt::Key_Backspace}, {kLeftKey, Qt::Key_Left}, {kRightKey, Qt::Key_Right},
-      {kUpKey, Qt::Key_Up},        {kDownKey, Qt::Key_Down},     {kDeleteKey, Qt::Key_Delete},
+      {kEnterKey, Qt::Key_Return},  {kEscKey, Qt::Key_Escape},
+      {kTabKey, Qt::Key_Tab},       {kBackspaceKey, Qt::Key_Backspace},
+      {kLeftKey, Qt::Key_Left},     {kRightKey, Qt::Key_Right},
+      {kUpKey, Qt::Key_Up},         {kDownKey, Qt::Key_Down},
+      {kDeleteKey, Qt::Key_Delete},
   };
   for (const Pair& pair : kKeys) {
     if (pair.code == key) return pair.qt;
@@ -58,9 +61,9 @@ bool ClickListHeading(QtRuntime& runtime, WindowId window, int list, int column)
   if (control == nullptr) return false;
   QHeaderView* header = control->view()->header();
   if (header->isHidden() || column < 1 || column > header->count()) return false;
-  const QPointF middle(header->sectionViewportPosition(column - 1) +
-                           header->sectionSize(column - 1) / 2,
-                       header->height() / 2);
+  const QPointF middle(
+      header->sectionViewportPosition(column - 1) + header->sectionSize(column - 1) / 2,
+      header->height() / 2);
   const QPointF global = header->viewport()->mapToGlobal(middle);
   QMouseEvent press(QEvent::MouseButtonPress, middle, global, Qt::LeftButton, Qt::LeftButton,
                     Qt::NoModifier);
@@ -118,6 +121,12 @@ std::string AccessibleName(QtRuntime& runtime, WindowId window, int control) {
 std::string ToolTip(QtRuntime& runtime, WindowId window, int control) {
   const QWidget* widget = ControlWidget(runtime, window, control);
   return widget != nullptr ? QStringToAnsi(widget->toolTip()).value_or("") : std::string();
+}
+
+bool ShowsIcon(QtRuntime& runtime, WindowId window, int button) {
+  const auto* widget = qobject_cast<QAbstractButton*>(ControlWidget(runtime, window, button));
+  return widget != nullptr && !widget->icon().isNull() &&
+         !widget->icon().pixmap(widget->iconSize()).isNull();
 }
 
 }  // namespace ordilan::qt

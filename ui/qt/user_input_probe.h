@@ -24,5 +24,7 @@ std::vector<std::vector<std::string>> ListCells(QtRuntime& runtime, WindowId win
 // The control's accessible name and tooltip, in Windows-1252.
 std::string AccessibleName(QtRuntime& runtime, WindowId window, int control);
 std::string ToolTip(QtRuntime& runtime, WindowId window, int control);
+// Whether the button shows a picture on its face: its icon gives a pixmap at the button's size.
+bool ShowsIcon(QtRuntime& runtime, WindowId window, int button);
 
 }  // namespace ordilan::qt
