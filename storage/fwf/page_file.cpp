@@ -104,11 +104,26 @@ Status PageFile::Size(std::uint64_t* size) {
 }
 
 Status PageFile::ReadHeaderBytes(std::uint8_t* bytes, bool* empty) {
+  if (head_ != nullptr) {
+    // The mapped header: what the last write put there, whoever wrote it. Like a read, a copy
+    // taken while another open writes the header could mix old and new bytes; under the access
+    // lock, where the driver looks, no other open writes it.
+    std::memcpy(bytes, head_ + base_, kHeaderSize);
+    if (scrambler_ && !scrambler_->Unscramble(0, bytes, kHeaderSize)) return Status::Io(EIO);
+    *empty = false;
+    return Status::Ok();
+  }
   std::size_t got = 0;
   FWF_RETURN_IF_ERROR(ReadAt(0, bytes, kHeaderSize, &got));
   *empty = got == 0;
   // Something that is not a whole header is no FWF file: it is never written over.
   if (!*empty && got < kHeaderSize) return Status::Of(StatusKind::kNotFwf);
+  if (!*empty && !head_tried_) {
+    // A file with a whole header keeps it (no write cuts an FWF file below its header): from
+    // now on it can be looked at through a mapping, where the system gives one.
+    head_tried_ = true;
+    head_ = file_->MapHead(base_ + kHeaderSize);
+  }
   return Status::Ok();
 }
 

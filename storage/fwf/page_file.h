@@ -61,7 +61,8 @@ class PageFile {
   // The header at offset 0; *empty is set when the file is empty (0 bytes). A file cut inside
   // the header is kNotFwf.
   Status ReadHeader(FileHeader* header, bool* empty);
-  // The header's bytes as stored (unscrambled), not decoded; *empty as for ReadHeader.
+  // The header's bytes as stored (unscrambled), not decoded; *empty as for ReadHeader. After the
+  // first whole header, through a mapping without a system call where the file gives one.
   Status ReadHeaderBytes(std::uint8_t* bytes, bool* empty);
   Status WriteHeader(std::uint64_t offset, const FileHeader& header);
 
@@ -84,6 +85,10 @@ class PageFile {
   std::uint64_t base_ = 0;  // file offset of the image: the key block's size when protected
   std::unordered_map<std::uint64_t, std::uint64_t> mapping_;
   std::vector<std::uint8_t> scratch_;
+  // The header as the system maps it (os::File::MapHead), once a whole header was read; null
+  // where there is none, and then the header is read.
+  const std::uint8_t* head_ = nullptr;
+  bool head_tried_ = false;
 };
 
 }  // namespace ordilan::fwf

@@ -56,6 +56,7 @@
 #include "storage/fwf/format.h"
 #include "storage/fwf/page.h"
 #include "storage/fwf/page_file.h"
+#include "storage/fwf/page_table.h"
 #include "storage/fwf/status.h"
 #include "storage/fwf/zones.h"
 #include "storage/os/file.h"
@@ -288,46 +289,8 @@ class PageStore {
   std::int64_t root_ = kNoRoot;  // root page number (temporary until the first commit)
   ZoneMap zones_;
 
-  // Cached pages by number: slots and temporary numbers are both dense, so two arrays indexed by
-  // the number (negated for temporaries) find a page without hashing.
-  class PageTable {
-   public:
-    CachedPage* Find(std::int64_t number) const {
-      const auto& side = number < 0 ? temporaries_ : slots_;
-      const auto index = static_cast<std::size_t>(number < 0 ? -number : number);
-      return index < side.size() ? side[index].get() : nullptr;
-    }
-    CachedPage* Put(std::int64_t number, std::unique_ptr<CachedPage> page) {
-      std::unique_ptr<CachedPage>& slot = Slot(number);
-      if (!slot) ++size_;
-      slot = std::move(page);
-      return slot.get();
-    }
-    std::unique_ptr<CachedPage> Take(std::int64_t number) {
-      if (Find(number) == nullptr) return nullptr;
-      --size_;
-      return std::move(Slot(number));
-    }
-    void Erase(std::int64_t number) { Take(number).reset(); }
-    void Clear() {
-      slots_.clear();
-      temporaries_.clear();
-      size_ = 0;
-    }
-    std::size_t size() const { return size_; }
-
-   private:
-    std::unique_ptr<CachedPage>& Slot(std::int64_t number) {
-      auto& side = number < 0 ? temporaries_ : slots_;
-      const auto index = static_cast<std::size_t>(number < 0 ? -number : number);
-      if (index >= side.size()) side.resize(std::max(index + 1, side.size() * 2));
-      return side[index];
-    }
-
-    std::vector<std::unique_ptr<CachedPage>> slots_, temporaries_;
-    std::size_t size_ = 0;
-  };
-  PageTable cache_;
+  // Cached pages by number.
+  NumberedTable<CachedPage> cache_;
   std::vector<std::uint8_t> read_buffer_;  // a page as stored, while Load decodes it
   static constexpr std::size_t kSparePages = 16;
   std::vector<std::unique_ptr<CachedPage>> spare_;  // evicted pages, their memory kept for Load

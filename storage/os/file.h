@@ -74,6 +74,16 @@ class File {
     (void)offset;
     (void)length;
   }
+  // A read-only view of the file's first `length` bytes that shows at once what any open of the
+  // file (in any process on this machine) writes there, so that they can be looked at without a
+  // system call. Null where the file gives none: another implementation, a file system shared
+  // over a network (whose other machines would not show through), a file shorter than `length`.
+  // Valid while the File lives. Whoever uses it must never let the file be cut below `length`:
+  // reading the view of a cut file stops the process.
+  virtual const std::uint8_t* MapHead(std::size_t length) {
+    (void)length;
+    return nullptr;
+  }
 };
 
 class FileSystem {

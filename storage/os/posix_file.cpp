@@ -11,7 +11,10 @@
 // a writable descriptor; the Access given at open is enforced here instead. On a file this process
 // may only read, exclusive locks fall back to shared ones.
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,6 +30,23 @@ enum ShareByte : std::uint64_t { kHasRead = 0, kHasWrite = 1, kDeniesRead = 2, k
 
 IoStatus Errno() { return IoStatus{errno}; }
 
+// File systems of this machine's own disks and memory, where a shared mapping shows every write
+// to the file at once. Anything else (network file systems above all) is left to reads.
+bool OnLocalFileSystem(int fd) {
+  struct statfs fs;
+  if (::fstatfs(fd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC:  // ext2, ext3 and ext4
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
 struct flock RangeLock(short type, std::uint64_t offset, std::uint64_t length) {
   struct flock lock = {};
   lock.l_type = type;
@@ -41,7 +61,10 @@ class PosixFile final : public File {
  public:
   PosixFile(int fd, Access access, bool writable_fd)
       : fd_(fd), access_(access), writable_fd_(writable_fd) {}
-  ~PosixFile() override { ::close(fd_); }
+  ~PosixFile() override {
+    if (head_ != nullptr) ::munmap(head_, head_length_);
+    ::close(fd_);
+  }
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
 
@@ -111,6 +134,20 @@ class PosixFile final : public File {
                           POSIX_FADV_WILLNEED);
   }
 
+  const std::uint8_t* MapHead(std::size_t length) override {
+    if (head_ != nullptr) {
+      return length <= head_length_ ? static_cast<const std::uint8_t*>(head_) : nullptr;
+    }
+    if (access_ == Access::kWrite || length == 0 || !OnLocalFileSystem(fd_)) return nullptr;
+    struct stat st;
+    if (::fstat(fd_, &st) != 0 || static_cast<std::uint64_t>(st.st_size) < length) return nullptr;
+    void* view = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd_, 0);
+    if (view == MAP_FAILED) return nullptr;
+    head_ = view;
+    head_length_ = length;
+    return static_cast<const std::uint8_t*>(head_);
+  }
+
   IoStatus SetLock(short type, std::uint64_t offset, std::uint64_t length, bool wait) {
     struct flock lock = RangeLock(type, offset, length);
     for (;;) {
@@ -156,6 +193,8 @@ class PosixFile final : public File {
   int fd_;
   Access access_;
   bool writable_fd_;
+  void* head_ = nullptr;  // MapHead's view
+  std::size_t head_length_ = 0;
 };
 
 class PosixFileSystem final : public FileSystem {

@@ -185,5 +185,28 @@ TEST_F(PosixFileTest, ARenameOverAFileKeepsItsPermissions) {
   EXPECT_EQ(after.st_mode & 07777, 0600u);
 }
 
+
+// The mapped head of a file shows what another open writes there at once; a file shorter than
+// the head, or an open that may not read, gives none (the caller then reads).
+TEST_F(PosixFileTest, TheMappedHeadShowsAnotherOpensWritesAndIsRefusedWhereItCannotServe) {
+  auto writer = OpenOrDie(Access::kReadWrite);
+  ASSERT_TRUE(writer->WriteAt(0, "short", 5).ok());
+  auto reader = OpenOrDie(Access::kRead);
+  EXPECT_EQ(reader->MapHead(512), nullptr);  // the file is shorter than the head
+
+  const std::string head(600, 'a');
+  ASSERT_TRUE(writer->WriteAt(0, head.data(), head.size()).ok());
+  const std::uint8_t* view = reader->MapHead(512);
+  if (view == nullptr) GTEST_SKIP() << "no shared mapping on this file system";
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(view), 512), head.substr(0, 512));
+  ASSERT_TRUE(writer->WriteAt(100, "changed", 7).ok());  // no flush: the system's view is one
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(view) + 100, 7), "changed");
+  EXPECT_EQ(reader->MapHead(256), view);     // the same view serves a shorter head
+  EXPECT_EQ(reader->MapHead(4096), nullptr);  // but not a longer one
+
+  auto write_only = OpenOrDie(Access::kWrite);
+  EXPECT_EQ(write_only->MapHead(512), nullptr);
+}
+
 }  // namespace
 }  // namespace ordilan::os
