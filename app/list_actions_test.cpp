@@ -94,6 +94,7 @@ TEST_F(ListActionsTest, PasswordsAreMaskedUntilRevealedAndTheChoiceIsRemembered)
   EXPECT_EQ(AppSettings.ReadValue("Passwords", "Show"), "0");
   const std::string& menu = ui_.MenusShown().back();
   EXPECT_NE(menu.find("|-|"), std::string::npos) << menu;
+  EXPECT_EQ(menu.find("|-|-|"), std::string::npos) << menu << "no empty group between separators";
   EXPECT_NE(menu.find("Show pass&words"), std::string::npos) << menu;
   EXPECT_GT(menu.find("Show pass&words"), menu.find("&Delete")) << menu << "after the browse's items";
 }

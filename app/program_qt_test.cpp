@@ -5,7 +5,9 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/data_dictionary.h"
 #include "app/data_fields.h"
@@ -19,6 +21,7 @@
 #include "ui/qt/qt_runtime.h"
 #include "ui/qt/termination_signals.h"
 #include "ui/qt/testing_driven_runtime.h"
+#include "ui/qt/user_input_probe.h"
 #include "ui/qt/window_outline_probe.h"
 
 namespace ordilan {
@@ -97,6 +100,74 @@ TEST_F(ProgramOnQt, InsertThroughTheFormAndExit) {
   Next(data);
   std::string company = data.FieldValue(kDatCompany)->GetText();
   EXPECT_EQ(company.substr(0, company.find_last_not_of(' ') + 1), "Acme Rewards");
+  Close(data);
+}
+
+// The eye button beside the password entry, clicked on real widgets: the password shows and hides
+// again, the focus and the typing stay in the entry, and OK saves what was typed.
+TEST_F(ProgramOnQt, TheEyeButtonRevealsThePasswordWhileTheTypingGoesOnInTheEntry) {
+  DrivenQtRuntime runtime;
+  struct Seen {
+    bool characters_shown;
+    int focus;
+    std::string text;
+  };
+  std::vector<Seen> seen;
+  bool sent = true;
+  bool main_planned = false;
+  runtime.plans[kMainWindowName] = [&](WindowId window) {
+    if (main_planned) return;
+    main_planned = true;
+    runtime.Post(window, kEventAccepted, kMainInsert);
+    runtime.Post(window, kEventAccepted, kMainExit);
+  };
+  const auto look = [&](WindowId window) {
+    seen.push_back({qt::ShowsCharacters(runtime, window, kFormPasswordEntry),
+                    runtime.FocusedControl(window), runtime.ShownText(window, kFormPasswordEntry)});
+    return true;
+  };
+  // One input at a time, each once the form has handled what the one before brought.
+  const std::vector<std::function<bool(WindowId)>> steps = {
+      [&](WindowId w) { return qt::TypeText(runtime, w, kFormPasswordEntry, "s3c"); },
+      [&](WindowId w) { return qt::Click(runtime, w, kFormRevealPassword); },
+      look,
+      [&](WindowId w) { return qt::TypeText(runtime, w, kFormPasswordEntry, "r"); },
+      [&](WindowId w) { return qt::Click(runtime, w, kFormRevealPassword); },
+      look,
+  };
+  constexpr int kNextStep = kEventUser + 901;
+  std::size_t next = 0;
+  runtime.plans[kFormWindowName] = [&](WindowId window) {
+    runtime.RegisterEventHandler(window, kNextStep, 0, [&, window](const Event&) {
+      if (next < steps.size()) {
+        sent = steps[next++](window) && sent;
+        runtime.Post(window, kNextStep);
+      } else {
+        runtime.Post(window, kEventAccepted, kFormOk);
+      }
+      return HandlerResult::kConsumed;
+    });
+    runtime.Post(window, kNextStep);
+  };
+  EXPECT_EQ(RunProgram(runtime), 0);
+
+  EXPECT_TRUE(sent) << "every input reached its widget";
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_TRUE(seen[0].characters_shown);
+  EXPECT_EQ(seen[0].focus, kFormPasswordEntry) << "the click left the focus in the entry";
+  EXPECT_EQ(seen[0].text, "s3c");
+  EXPECT_FALSE(seen[1].characters_shown);
+  EXPECT_EQ(seen[1].focus, kFormPasswordEntry);
+  EXPECT_EQ(seen[1].text, "s3cr");
+  FileDesc& data = DataDeclaration();
+  data.name = dir.File("data");
+  Open(data, kReadOnly | kDenyNone);
+  ASSERT_EQ(ErrorCode(), 0) << ErrorText();
+  Set(data);
+  Next(data);
+  ASSERT_EQ(ErrorCode(), 0) << ErrorText();
+  std::string password = data.FieldValue(kDatPassword)->GetText();
+  EXPECT_EQ(password.substr(0, password.find_last_not_of(' ') + 1), "s3cr");
   Close(data);
 }
 

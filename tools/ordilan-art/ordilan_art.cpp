@@ -1,10 +1,12 @@
-// ordilan-art: draws the program's pictures (the window skins and the logos) into PNG files.
+// ordilan-art: draws the program's pictures (the window skins, the logos and the button icons)
+// into PNG files.
 // The pictures in assets/ are made by this program; run it again after changing a design:
 //
 //   build/bin/ordilan-art assets
 //
-// Everything is drawn at four times the dialog-unit size of the control that shows it, with 4x4
-// supersampling, so that the pictures stay crisp when the windows scale them down at 1x and 2x.
+// Everything is drawn at four times the dialog-unit size of the control that shows it (icons at
+// a size their buttons scale down), with 4x4 supersampling, so that the pictures stay crisp when
+// the windows scale them down at 1x and 2x.
 #include <zlib.h>
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -54,6 +55,17 @@ void SendKey(QWidget* target, int qt_key, Qt::KeyboardModifiers modifiers, const
   QApplication::sendEvent(target, &release);
 }
 
+// A left button pressed and released at `point` of `target`.
+void SendLeftClick(QWidget* target, const QPointF& point) {
+  const QPointF global = target->mapToGlobal(point);
+  QMouseEvent press(QEvent::MouseButtonPress, point, global, Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(target, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, point, global, Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(target, &release);
+}
+
 }  // namespace
 
 bool ClickListHeading(QtRuntime& runtime, WindowId window, int list, int column) {
@@ -64,14 +76,22 @@ bool ClickListHeading(QtRuntime& runtime, WindowId window, int list, int column)
   const QPointF middle(
       header->sectionViewportPosition(column - 1) + header->sectionSize(column - 1) / 2,
       header->height() / 2);
-  const QPointF global = header->viewport()->mapToGlobal(middle);
-  QMouseEvent press(QEvent::MouseButtonPress, middle, global, Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
-  QApplication::sendEvent(header->viewport(), &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, middle, global, Qt::LeftButton, Qt::NoButton,
-                      Qt::NoModifier);
-  QApplication::sendEvent(header->viewport(), &release);
+  SendLeftClick(header->viewport(), middle);
   return true;
+}
+
+bool Click(QtRuntime& runtime, WindowId window, int control) {
+  QWidget* target = ControlWidget(runtime, window, control);
+  if (target == nullptr) return false;
+  // The window system's press gives the focus as the widget's policy says; a sent event does not.
+  if (target->focusPolicy() & Qt::ClickFocus) target->setFocus(Qt::MouseFocusReason);
+  SendLeftClick(target, QRectF(target->rect()).center());
+  return true;
+}
+
+bool ShowsCharacters(QtRuntime& runtime, WindowId window, int entry) {
+  const auto* edit = qobject_cast<QLineEdit*>(KeyTarget(ControlWidget(runtime, window, entry)));
+  return edit != nullptr && edit->echoMode() == QLineEdit::Normal;
 }
 
 bool PressKey(QtRuntime& runtime, WindowId window, int control, int key_code) {

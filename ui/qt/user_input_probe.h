@@ -12,6 +12,8 @@
 
 namespace ordilan::qt {
 
+// A left click in the middle of the control.
+bool Click(QtRuntime& runtime, WindowId window, int control);
 // A left click on the heading of column `column` (1-based) of the list.
 bool ClickListHeading(QtRuntime& runtime, WindowId window, int list, int column);
 // A key pressed and released (a key code of key_codes.h: letters, digits, Enter, Esc, Tab,
@@ -24,6 +26,8 @@ std::vector<std::vector<std::string>> ListCells(QtRuntime& runtime, WindowId win
 // The control's accessible name and tooltip, in Windows-1252.
 std::string AccessibleName(QtRuntime& runtime, WindowId window, int control);
 std::string ToolTip(QtRuntime& runtime, WindowId window, int control);
+// Whether the entry shows the characters typed (not a password's dots).
+bool ShowsCharacters(QtRuntime& runtime, WindowId window, int entry);
 // Whether the button shows a picture on its face: its icon gives a pixmap at the button's size.
 bool ShowsIcon(QtRuntime& runtime, WindowId window, int button);
 
