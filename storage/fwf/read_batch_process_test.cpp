@@ -75,6 +75,18 @@ class ReadBatchProcessTest : public ::testing::Test {
 
   std::unique_ptr<FileDesc> File(const char* name) { return PeopleFile(dir_.File(name)); }
 
+  // "people" and "others", both opened with `mode`; ErrorCode() tells whether both opened.
+  struct Both {
+    std::unique_ptr<FileDesc> people, others;
+    std::vector<FileDesc*> files() const { return {people.get(), others.get()}; }
+  };
+  Both OpenBoth(std::int32_t mode) {
+    Both both{File("people"), File("others")};
+    Open(*both.people, mode);
+    if (ErrorCode() == 0) Open(*both.others, mode);
+    return both;
+  }
+
   // Gives every record of `name` the city of `generation`, in one transaction.
   int Rewrite(const char* name, int generation) {
     auto file = File(name);
@@ -161,16 +173,14 @@ TEST_F(ReadBatchProcessTest, ABatchOverTwoFilesAndATransactionOverBothDoNotWaitF
   // The reader alternates between the files inside one batch, as a VIEW with a join does; the
   // writer changes both in each transaction, the second file first.
   Child reader([&](Child& self) {
-    auto people = File("people");
-    auto others = File("others");
-    Open(*people, kReadOnly | kDenyNone);
-    Open(*others, kReadOnly | kDenyNone);
+    const Both both = OpenBoth(kReadOnly | kDenyNone);
+    FileDesc* people = both.people.get();
+    FileDesc* others = both.others.get();
     if (ErrorCode() != 0) return static_cast<int>(kOpenFailed);
     bool ready = false;
     for (;;) {
       const bool last = Stopped();
-      std::vector<FileDesc*> both = {people.get(), others.get()};
-      ReadBatch batch(both);
+      ReadBatch batch(both.files());
       Set(*people);
       Set(*others);
       for (int i = 0; i < kPeople; ++i) {
@@ -185,12 +195,11 @@ TEST_F(ReadBatchProcessTest, ABatchOverTwoFilesAndATransactionOverBothDoNotWaitF
     }
   });
   ASSERT_TRUE(reader.AwaitReady());
-  auto people = File("people");
-  auto others = File("others");
-  Open(*people, kReadWrite | kDenyNone);
-  Open(*others, kReadWrite | kDenyNone);
+  const Both both = OpenBoth(kReadWrite | kDenyNone);
+  FileDesc* people = both.people.get();
+  FileDesc* others = both.others.get();
   ASSERT_EQ(ErrorCode(), 0);
-  FileDesc* files[] = {others.get(), people.get()};
+  FileDesc* files[] = {others, people};
   for (int generation = 1; generation <= kGenerations / 3; ++generation) {
     Logout(1, files);
     ASSERT_EQ(RewriteOpen(*others, generation), 0);
@@ -206,10 +215,9 @@ TEST_F(ReadBatchProcessTest, ANextWaitingForAHeldRecordLetsGoOfTheOtherFilesOfIt
   // Another station holds the first record of "others" and then wants to change "people", on
   // which our batch keeps a reader slot while our NEXT waits for that very record.
   Child holder([&](Child& self) {
-    auto people = File("people");
-    auto others = File("others");
-    Open(*people, kReadWrite | kDenyNone);
-    Open(*others, kReadWrite | kDenyNone);
+    const Both both = OpenBoth(kReadWrite | kDenyNone);
+    FileDesc* people = both.people.get();
+    FileDesc* others = both.others.get();
     if (ErrorCode() != 0) return 1;
     SetPerson(*others, "", "", 0);
     Set(others->keys[0]);
@@ -227,13 +235,11 @@ TEST_F(ReadBatchProcessTest, ANextWaitingForAHeldRecordLetsGoOfTheOtherFilesOfIt
     return 0;
   });
   ASSERT_TRUE(holder.AwaitReady());
-  auto people = File("people");
-  auto others = File("others");
-  Open(*people, kReadOnly | kDenyNone);
-  Open(*others, kReadOnly | kDenyNone);
+  const Both both = OpenBoth(kReadOnly | kDenyNone);
+  FileDesc* people = both.people.get();
+  FileDesc* others = both.others.get();
   ASSERT_EQ(ErrorCode(), 0);
-  std::vector<FileDesc*> both = {people.get(), others.get()};
-  ReadBatch batch(both);
+  ReadBatch batch(both.files());
   Set(*people);
   Next(*people);  // the batch keeps its reader slot on "people"
   ASSERT_EQ(ErrorCode(), 0);
