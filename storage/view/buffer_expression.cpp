@@ -130,10 +130,16 @@ std::string_view BufferExpression::Text(int index) const {
       const std::string_view text = Text(node.left);
       const CharTables& tables = CurrentCharTables();
       node.text.resize(text.size());
+      // CharTables::ToUpper without its branch, which mixed-case names mispredict byte by byte;
+      // through a local pointer, as a store through char* could alias the string's own.
+      char* out = node.text.data();
       for (std::size_t i = 0; i < text.size(); ++i) {
-        node.text[i] = static_cast<char>(tables.ToUpper(static_cast<unsigned char>(text[i])));
+        const auto c = static_cast<std::uint8_t>(text[i]);
+        const auto lower_mask = static_cast<std::uint8_t>(
+            -static_cast<int>((tables.char_class[c] & kCharLower) != 0));
+        out[i] = static_cast<char>(c ^ ((c ^ tables.case_partner[c]) & lower_mask));
       }
-      return node.text;
+      return {out, text.size()};
     }
     default:
       return node.text;
@@ -199,13 +205,18 @@ bool BufferExpression::NodeTruth(int index) const {
 bool BufferExpression::Truth() const { return NodeTruth(static_cast<int>(nodes_.size()) - 1); }
 
 SortValue BufferExpression::Value() const {
+  const SortValueView view = ValueView();
+  return {view.is_text, std::string(view.text), view.number};
+}
+
+SortValueView BufferExpression::ValueView() const {
   const int root = static_cast<int>(nodes_.size()) - 1;
-  SortValue value;
+  SortValueView value;
   if (nodes_.back().is_text) {
     std::string_view text = Text(root);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     value.is_text = true;
-    value.text.assign(text);
+    value.text = text;
   } else if (nodes_.back().kind == Kind::kNegate) {
     // Read as a real, the lowest LONG negated is not saturated (UnaryNode::EvalReal).
     value.number = -static_cast<double>(Integer(nodes_.back().left));

@@ -34,6 +34,9 @@ class BufferExpression {
   bool Truth() const;
   // The expression as an ORDER component's value (OrderComponent::Evaluate).
   SortValue Value() const;
+  // The same without copying: a text refers to the record buffer or to a buffer of this
+  // expression, valid until the buffers change or the expression is evaluated again.
+  SortValueView ValueView() const;
 
  private:
   enum class Kind : std::uint8_t {

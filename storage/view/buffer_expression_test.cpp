@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 
+#include "runtime/char_tables.h"
 #include "runtime/evaluate.h"
 #include "runtime/value_ref.h"
 #include "storage/testing_declarations.h"
@@ -142,6 +143,35 @@ TEST_F(BufferExpressionTest, GivesTheEvaluatorsTruthAndOrderValueOnRandomExpress
   // Both sides are exercised: most expressions compile, some are left to the evaluator.
   EXPECT_GT(covered, 800);
   EXPECT_GT(left_to_evaluator, 100);
+}
+
+TEST_F(BufferExpressionTest, UpperFollowsTheCurrentCharTablesAsTheEvaluatorDoes) {
+  // Bytes beyond ASCII with case partners of their own, one upper-case byte whose partner must
+  // not be taken, and mixed case in every position.
+  const CharTables saved = CurrentCharTables();
+  CharTables tables = CharTables::Defaults();
+  tables.char_class[0xE9] = kCharLower;
+  tables.case_partner[0xE9] = 0xC9;
+  tables.char_class[0xC9] = kCharUpper;
+  tables.case_partner[0xC9] = 0xE9;
+  tables.char_class[0xF0] = kCharLower;  // lower case without a partner: stays itself
+  SetCharTables(tables);
+  const char* names[] = {"\xE9t\xC9Z", "aBcDeF", "\xF0\xE9\xC9 ", "z~_9 a", ""};
+  for (const char* text : {"UPPER(F:NAME)", "UPPER(UPPER(F:NAME))"}) {
+    OrderComponent general;
+    ASSERT_EQ(CompileForView(view_, text, general.expression), 0);
+    const auto compiled = BufferExpression::Compile(*general.expression.Root(), view_);
+    ASSERT_NE(compiled, nullptr) << text;
+    for (const char* name : names) {
+      file_.FieldValue(1)->SetText(name);
+      const SortValue expected = general.Evaluate();
+      EXPECT_EQ(compiled->Value().text, expected.text) << text << " of " << name;
+      const SortValueView view = compiled->ValueView();
+      EXPECT_EQ(std::string(view.text), expected.text) << text << " of " << name;
+      EXPECT_TRUE(view.is_text);
+    }
+  }
+  SetCharTables(saved);
 }
 
 TEST_F(BufferExpressionTest, CoversTheCommonPartsAndNothingElse) {

@@ -217,10 +217,21 @@ std::vector<SortValue> KeyWalkPlan::ServedValues() const {
 bool KeyWalkPlan::PastBound(int direction) const {
   if (!bounds_.low && !bounds_.high) return false;
   const OrderComponent& lead = maker_.order()[0];
-  const SortValue value = lead.Evaluate();
+  // Compared where the value stands when the compiled form can read it (no copy per record).
+  SortValue held;
+  SortValueView value;
+  if (lead.compiled != nullptr) {
+    value = lead.compiled->ValueView();
+  } else {
+    held = lead.Evaluate();
+    value = {held.is_text, held.text, held.number};
+  }
+  const auto bound_view = [](const SortValue& bound) {
+    return SortValueView{bound.is_text, bound.text, bound.number};
+  };
   const bool rising = (direction > 0) == !lead.descending;
-  if (rising) return bounds_.high && CompareSortValues(value, *bounds_.high) > 0;
-  return bounds_.low && CompareSortValues(value, *bounds_.low) < 0;
+  if (rising) return bounds_.high && CompareSortValues(value, bound_view(*bounds_.high)) > 0;
+  return bounds_.low && CompareSortValues(value, bound_view(*bounds_.low)) < 0;
 }
 
 void KeyWalkPlan::SeekValues(const std::vector<SortValue>& values, std::size_t count,
@@ -384,9 +395,17 @@ int KeyWalkPlan::Walk(const Boundary& from, int direction, std::size_t limit, co
   const int key_direction = choice_.reversed ? -direction : direction;
   const bool joins = !maker_.view().joins.empty();
   std::size_t delivered = 0;
-  std::vector<Row> rows;
+  std::vector<Row>& rows = scratch_rows_;  // its capacity stays for the next read
+  rows.clear();
   std::vector<SortValue> group_values;
   bool in_group = false;
+  std::vector<std::int32_t>& last = scratch_last_;  // the last row delivered from a record
+  // Without joins the filter has judged the record already (above): it is not judged twice.
+  auto expand = [&](std::int32_t pointer) {
+    if (joins) return maker_.Expand(pointer, rows);
+    maker_.AppendAccepted(pointer, rows);
+    return 0;
+  };
   auto deliver_group = [&]() {
     std::sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
       return direction > 0 ? RowBefore(a, b, order) : RowBefore(b, a, order);
@@ -419,16 +438,16 @@ int KeyWalkPlan::Walk(const Boundary& from, int direction, std::size_t limit, co
       }
       group_values = std::move(values);
       in_group = true;
-      if (const int error = maker_.Expand(pointer, rows); error != 0) return error;
+      if (const int error = expand(pointer); error != 0) return error;
       continue;
     }
     rows.clear();
-    if (const int error = maker_.Expand(pointer, rows); error != 0) return error;
+    if (const int error = expand(pointer); error != 0) return error;
     if (direction < 0) std::reverse(rows.begin(), rows.end());
-    std::vector<std::int32_t> last;
+    last.clear();
     for (Row& row : rows) {
       if (!Beyond(row, from, direction, order)) continue;
-      last = row.pointers;
+      last.assign(row.pointers.begin(), row.pointers.end());
       sink(std::move(row));
       ++delivered;
     }
@@ -439,7 +458,7 @@ int KeyWalkPlan::Walk(const Boundary& from, int direction, std::size_t limit, co
         stopped_direction_ = direction;
         calls_at_stop_ = primary.statements.calls;
       }
-      if (!joins && !last.empty()) held_ = std::move(last);
+      if (!joins && !last.empty()) held_ = last;
       break;
     }
   }

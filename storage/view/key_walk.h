@@ -92,6 +92,10 @@ class KeyWalkPlan final : public Plan {
   KeyWalkChoice choice_;
   LeadBounds bounds_;
   std::vector<std::int32_t> held_;
+  // A walk's rows of one record (or group) before delivery, and the pointers of the last row it
+  // delivered: kept between walks for their capacity.
+  std::vector<Row> scratch_rows_;
+  std::vector<std::int32_t> scratch_last_;
   // Where the last exact walk stopped: the file's position stands on the entry of `stopped_at_`
   // as long as no statement was dispatched on the primary file since (`calls_at_stop_`), and the
   // next walk in the same direction from that row continues there instead of seeking.

@@ -177,6 +177,12 @@ int RowMaker::Expand(std::int32_t pointer, std::vector<Row>& out) {
   Row row;
   row.pointers.assign(file_count_, 0);
   row.pointers[0] = pointer;
+  if (joins_.empty()) {
+    // One record, at most one row: no combination to enumerate.
+    if (Accepts()) AppendAccepted(pointer, out);
+    ClearError();
+    return 0;
+  }
   bool reached = false;
   if (const int error = Enumerate(0, row, out, reached); error != 0) return error;
   ClearError();
@@ -186,6 +192,13 @@ int RowMaker::Expand(std::int32_t pointer, std::vector<Row>& out) {
         [](const Row& a, const Row& b) { return ComparePointers(a.pointers, b.pointers) < 0; });
   }
   return 0;
+}
+
+void RowMaker::AppendAccepted(std::int32_t pointer, std::vector<Row>& out) const {
+  Row& row = out.emplace_back();
+  row.pointers.assign(file_count_, 0);
+  row.pointers[0] = pointer;
+  row.keys = KeysOfBuffers();
 }
 
 int RowMaker::Load(const std::vector<std::int32_t>& pointers, bool watch_primary) const {

@@ -30,6 +30,10 @@ class RowMaker {
   // pointer order. Returns 0 or the error a joined file's driver posted (left posted).
   [[nodiscard]] int Expand(std::int32_t pointer, std::vector<Row>& out);
 
+  // For a view without joins: appends the row of the primary record in the buffer, whose
+  // pointer is `pointer`, which the filter has already accepted (Expand without judging again).
+  void AppendAccepted(std::int32_t pointer, std::vector<Row>& out) const;
+
   // The filter's verdict on the records now in the buffers (true without a filter).
   bool Accepts() const;
   // The ORDER values of the records now in the buffers.

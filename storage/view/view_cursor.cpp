@@ -19,6 +19,9 @@ namespace {
 constexpr int kMaxVanishedRows = 1000;
 // SKIP reads rows from the plan in batches of at most this many.
 constexpr std::int64_t kSkipReadSize = 4096;
+// The rows of one plan read keep their vector's room for the next read up to this many (a SKIP's
+// large reads give theirs back).
+constexpr std::size_t kKeptReadCapacity = 1024;
 
 void PostViewError(int code, ViewDesc& view) { PostError(code, &view, view.label); }
 
@@ -147,7 +150,8 @@ int Advance(ViewState& state, int direction, std::size_t want, const Row*& row, 
   const bool cached =
       !cache.rows.empty() && next >= 0 && next < static_cast<std::int64_t>(cache.rows.size());
   if (!cached) {
-    std::vector<Row> read;
+    std::vector<Row>& read = state.read_rows;
+    read.clear();
     const std::size_t limit = std::max(want, state.buffer.ReadSize());
     if (const int error = state.plan->Read(from, direction, limit, read); error != 0) return error;
     const bool extends =
@@ -162,9 +166,12 @@ int Advance(ViewState& state, int direction, std::size_t want, const Row*& row, 
       cache.at = extends ? cache.at + static_cast<std::int64_t>(read.size())
                          : static_cast<std::int64_t>(cache.rows.size());
     }
+    const bool read_nothing = read.empty();
+    read.clear();
+    if (read.capacity() > kKeptReadCapacity) std::vector<Row>().swap(read);
     cache.filled_at = std::chrono::steady_clock::now();
     fresh = true;
-    if (read.empty()) {
+    if (read_nothing) {
       cache.Clear();
       state.place = direction > 0 ? Boundary::AfterAll() : Boundary::BeforeAll();
       return 0;

@@ -85,6 +85,7 @@ struct ViewState {
   std::optional<std::int32_t> hold;  // HOLD pending for the next row: seconds, -1 without limit
   BufferSettings buffer;
   RowCache cache;
+  std::vector<Row> read_rows;  // one plan read's rows before they join the cache (its capacity)
 
   TraceSwitches trace;
   std::chrono::steady_clock::time_point opened_at;
