@@ -1,6 +1,7 @@
 #pragma once
 // The access plan of a VIEW: answers "the rows after (or before) this place" in delivery order
-// (storage/view/row.h). Two kinds, chosen at each preparation (storage/view/plan_choice.h):
+// (storage/view/row.h). Two kinds, chosen at each preparation by `ChoosePlan`
+// (storage/view/view_cursor.cpp):
 //   - a key walk (key_walk.h) when the ORDER's leading components are a key of the primary file:
 //     rows stream from the key, seeking it at the start place, never sorting the whole view;
 //   - a sorted set (sorted_plan.h) otherwise: every row is built once, sorted, and kept (in memory
