@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/globals.h"
+#include "app/popup_actions.h"
 #include "app/preferences.h"
 #include "app/referral_url.h"
 #include "ui/key_codes.h"
@@ -24,12 +25,7 @@ enum Action : int {
   kRemoveProtection,
 };
 
-struct ActionEntry {
-  int action;
-  const char* text;
-  int key;
-};
-constexpr ActionEntry kActions[] = {
+constexpr PopupAction kActions[] = {
     {kShowPasswords, "Show pass&words", kCtrlKey | 'H'},
     {kCopyUserId, "Copy user &id", kCtrlKey | 'B'},
     {kCopyPassword, "Copy pass&word", kCtrlKey | 'C'},
@@ -57,21 +53,15 @@ void ListActions::Prepare() {
 
 void ListActions::Install(WindowId window) {
   window_ = window;
-  if (browse_.POPUP != nullptr) {
-    browse_.POPUP->AddItem("-");
-    show_item_.clear();
-    for (const ActionEntry& entry : kActions) {
-      const std::string name = browse_.POPUP->AddEventItem(entry.text, entry.action, 0);
-      if (entry.action == kShowPasswords) show_item_ = name;
-      if (entry.action == kUndoDelete) undo_item_ = name;
-    }
+  const std::vector<std::string> names =
+      InstallPopupActions(runtime_, window, browse_.POPUP.get(), kActions, kFirstKeySlot);
+  show_item_.clear();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (kActions[i].action == kShowPasswords) show_item_ = names[i];
+    if (kActions[i].action == kUndoDelete) undo_item_ = names[i];
   }
   if (browse_.POPUP != nullptr) browse_.POPUP->SetItemCheck(show_item_, show_passwords_);
   EnableUndo();
-  int slot = kFirstKeySlot;
-  for (const ActionEntry& entry : kActions) {
-    if (entry.key != 0) runtime_.SetAlertKey(window, 0, slot++, entry.key);
-  }
 }
 
 bool ListActions::TakeEvent(const Event& event) {
@@ -79,23 +69,10 @@ bool ListActions::TakeEvent(const Event& event) {
     if (!clipboard_.Tick()) runtime_.SetTimer(window_, 0);
     return false;
   }
-  if (event.code == kEventAlertKey) {
-    for (const ActionEntry& entry : kActions) {
-      if (entry.key != 0 && entry.key == runtime_.KeyCode()) {
-        Carry(entry.action);
-        return true;
-      }
-    }
-    return false;
-  }
-  if (event.control != 0) return false;
-  for (const ActionEntry& entry : kActions) {
-    if (entry.action == event.code) {
-      Carry(entry.action);
-      return true;
-    }
-  }
-  return false;
+  const int action = ChosenPopupAction(runtime_, event, kActions);
+  if (action == 0) return false;
+  Carry(action);
+  return true;
 }
 
 void ListActions::Carry(int action) {

@@ -9,6 +9,7 @@
 #include "app/data_dictionary.h"
 #include "app/file_replace.h"
 #include "app/globals.h"
+#include "app/popup_actions.h"
 #include "app/preferences.h"
 #include "app/report_output.h"
 #include "runtime/error_state.h"
@@ -29,12 +30,7 @@ enum Action : int {
   kRestoreBackup,
 };
 
-struct ActionEntry {
-  int action;
-  const char* text;
-  int key;  // 0: the popup item only
-};
-constexpr ActionEntry kActions[] = {
+constexpr PopupAction kActions[] = {
     {kImportCsv, "Import CS&V\x85", kCtrlKey | kShiftKey | 'I'},
     {kExportCsv, "E&xport CSV\x85", kCtrlKey | kShiftKey | 'E'},
     {kExportPdf, "Export PD&F\x85", kCtrlKey | kShiftKey | 'P'},
@@ -118,29 +114,14 @@ std::string Preview(const CsvImportPlan& plan, const std::string& name) {
 
 void TransferActions::Install(WindowId window) {
   window_ = window;
-  if (browse_.POPUP != nullptr) {
-    browse_.POPUP->AddItem("-");
-    for (const ActionEntry& entry : kActions) {
-      (void)browse_.POPUP->AddEventItem(entry.text, entry.action, 0);
-    }
-  }
-  int slot = kFirstKeySlot;
-  for (const ActionEntry& entry : kActions) {
-    if (entry.key != 0) runtime_.SetAlertKey(window, 0, slot++, entry.key);
-  }
+  InstallPopupActions(runtime_, window, browse_.POPUP.get(), kActions, kFirstKeySlot);
 }
 
 bool TransferActions::TakeEvent(const Event& event) {
-  for (const ActionEntry& entry : kActions) {
-    const bool by_key = event.code == kEventAlertKey && entry.key != 0 &&
-                        entry.key == runtime_.KeyCode();
-    const bool by_item = event.code == entry.action && event.control == 0;
-    if (by_key || by_item) {
-      Carry(entry.action);
-      return true;
-    }
-  }
-  return false;
+  const int action = ChosenPopupAction(runtime_, event, kActions);
+  if (action == 0) return false;
+  Carry(action);
+  return true;
 }
 
 void TransferActions::Carry(int action) {

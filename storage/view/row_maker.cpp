@@ -116,7 +116,11 @@ int ForEachFieldMatch(const JoinDesc& join, const MatchHandler& on_match) {
 
 RowMaker::RowMaker(ViewDesc& view, const CompiledExpression* filter,
                    const BufferExpression* compiled_filter, const OrderList& order)
-    : view_(view), filter_(filter), compiled_filter_(compiled_filter), order_(order) {
+    : view_(view),
+      files_(view.Files()),
+      filter_(filter),
+      compiled_filter_(compiled_filter),
+      order_(order) {
   Flatten(view.joins);
   file_count_ = 1 + joins_.size();
 }
@@ -202,14 +206,13 @@ void RowMaker::AppendAccepted(std::int32_t pointer, std::vector<Row>& out) const
 }
 
 int RowMaker::Load(const std::vector<std::int32_t>& pointers, bool watch_primary) const {
-  const std::vector<FileDesc*> files = view_.Files();
-  for (std::size_t i = 0; i < files.size() && i < pointers.size(); ++i) {
+  for (std::size_t i = 0; i < files_.size() && i < pointers.size(); ++i) {
     if (pointers[i] == 0) {
-      Clear(*files[i]);
+      Clear(*files_[i]);
       continue;
     }
-    if (watch_primary && i == 0) Watch(*files[i]);
-    Get(*files[i], pointers[i]);
+    if (watch_primary && i == 0) Watch(*files_[i]);
+    Get(*files_[i], pointers[i]);
     if (ErrorCode() != 0) return ErrorCode();
   }
   return 0;

@@ -57,6 +57,7 @@ class RowMaker {
   int Enumerate(std::size_t index, Row& row, std::vector<Row>& out, bool& reached);
 
   ViewDesc& view_;
+  std::vector<FileDesc*> files_;  // view_.Files(), taken once: Load runs for every row
   const CompiledExpression* filter_;
   const BufferExpression* compiled_filter_;
   const OrderList& order_;

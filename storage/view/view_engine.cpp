@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 
 #include "runtime/error_codes.h"
 #include "runtime/error_state.h"
@@ -248,15 +249,12 @@ std::int32_t ViewEngine::Call(OpCode op, ViewDesc& view, DriverArgs args) {
     return 0;
   }
   ViewState& state = StateFor(view);
-  std::int32_t result = 0;
-  if (ReadsOnly(op)) {
-    // One VIEW statement reads its files as one run: one access lock and one change check per
-    // file, as one driver statement would take, rather than one per record it reads.
-    ReadBatch batch(view.Files());
-    result = Serve(op, state, args);
-  } else {
-    result = Serve(op, state, args);
-  }
+  // One VIEW statement reads its files as one run: one access lock and one change check per
+  // file, as one driver statement would take, rather than one per record it reads.
+  std::optional<ReadBatch> batch;
+  if (ReadsOnly(op)) batch.emplace(state.files);
+  const std::int32_t result = Serve(op, state, args);
+  batch.reset();
   if (state.trace.enabled && state.plan != nullptr && !state.plan_traced) {
     WritePlanTrace(state);
     state.plan_traced = true;

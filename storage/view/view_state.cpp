@@ -102,6 +102,7 @@ ViewState& StateFor(ViewDesc& view) {
   }
   ViewState fresh;
   fresh.view = &view;
+  fresh.files = view.Files();
   fresh.thread = thread;
   fresh.trace = ReadTraceSwitches();
   std::lock_guard lock(list.mutex);

@@ -56,6 +56,7 @@ struct TraceSwitches {
 
 struct ViewState {
   ViewDesc* view = nullptr;
+  std::vector<FileDesc*> files;  // view->Files(): a VIEW's files are fixed when it is declared
   int thread = 0;
   bool open = false;
 
