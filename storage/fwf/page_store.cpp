@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <set>
+#include <span>
 
 #include "storage/fwf/corruption.h"
 #include "storage/fwf/record_layout.h"
@@ -17,10 +18,18 @@ std::uint64_t NewShape() {
   return ++last;
 }
 
-// What a clean page costs the cache: its decoded bytes and the bookkeeping around them.
-std::size_t CacheCost(const Page& page) { return page.MemoryBytes() + 128; }
-
 }  // namespace
+
+// What a clean page costs the cache: its buffers and the bookkeeping around them — the page's own
+// object, its node in the LRU list, its share of the index (kept at most half full) and the
+// allocator's headers of those four blocks.
+std::size_t PageStore::CacheCost(const Page& page) {
+  constexpr std::size_t kAllocatorHeader = 16;
+  constexpr std::size_t kBookkeeping = sizeof(CachedPage) + 2 * sizeof(void*) +
+                                       sizeof(std::int64_t) + 2 * 2 * sizeof(void*) +
+                                       5 * kAllocatorHeader;
+  return page.MemoryBytes() + kBookkeeping;
+}
 
 PageStore::PageStore(std::unique_ptr<PageFile> file, const StoreOptions& options)
     : file_(std::move(file)),
@@ -90,9 +99,12 @@ Status PageStore::Load(std::int64_t number, CachedPage** page) {
   if (number < 0) return Status::Corrupt(kCheckTreeShape);
   int size_class = 0;
   FWF_RETURN_IF_ERROR(zones_.ZoneOf(number, &size_class));
-  std::vector<std::uint8_t>& stored = read_buffer_;
-  stored.resize(static_cast<std::size_t>(size_class) * kUnit);
-  FWF_RETURN_IF_ERROR(file_->Read(PageOffset(number), stored.data(), stored.size()));
+  // Sized once for the largest page: resizing to each page's size would clear the bytes first.
+  std::vector<std::uint8_t>& buffer = read_buffer_;
+  if (buffer.size() < kMaxPageSize) buffer.resize(kMaxPageSize);
+  const std::span<const std::uint8_t> stored(buffer.data(),
+                                             static_cast<std::size_t>(size_class) * kUnit);
+  FWF_RETURN_IF_ERROR(file_->Read(PageOffset(number), buffer.data(), stored.size()));
   ++counters_.pages_read;
   // A page evicted before lends its memory, which spares the allocator a page's worth of work.
   std::unique_ptr<CachedPage> loaded;
