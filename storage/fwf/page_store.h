@@ -44,7 +44,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -223,7 +222,10 @@ class PageStore {
     bool dirty = false;
     int stored_class = 0;  // class of its slot on disk; 0 for a page never stored
     int new_class = 0;     // class of its encoding, found at the start of a commit
-    std::list<std::int64_t>::iterator lru;
+    // Its neighbours in the LRU list of clean pages (linked through the pages themselves, so a
+    // move costs no allocation and touches no memory but theirs).
+    CachedPage* newer = nullptr;
+    CachedPage* older = nullptr;
     bool in_lru = false;
     std::size_t lru_bytes = 0;  // what it adds to lru_bytes_ while in the LRU list
     std::uint64_t touched = 0;  // touches_ when it last moved to the front
@@ -255,6 +257,7 @@ class PageStore {
   void KeepFinger(Finger* finger, std::uint64_t shape);
   void BumpShape();
   void LeaveLru(CachedPage* page);
+  void EnterLruAsNewest(CachedPage* page);
   Status SplitUpwards(std::vector<PathStep>& path);
   Status SplitChildren(CachedPage* parent, std::size_t index, std::size_t* added);
   Status SplitRoot(CachedPage* root);
@@ -297,7 +300,9 @@ class PageStore {
   std::vector<std::uint8_t> read_buffer_;  // a page as stored, while Load decodes it
   static constexpr std::size_t kSparePages = 16;
   std::vector<std::unique_ptr<CachedPage>> spare_;  // evicted pages, their memory kept for Load
-  std::list<std::int64_t> lru_;                     // clean pages, most recent first
+  CachedPage* lru_newest_ = nullptr;                // clean pages, most recent first
+  CachedPage* lru_oldest_ = nullptr;
+  std::size_t lru_count_ = 0;
   std::size_t lru_bytes_ = 0;                       // their memory (CacheCost)
   std::uint64_t evictions_ = 0;                     // pages dropped from the cache by TrimCache
   std::uint64_t touches_ = 0;
