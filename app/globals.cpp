@@ -1,6 +1,7 @@
 #include "app/globals.h"
 
 #include "app/data_dictionary.h"
+#include "framework/data/message_ids.h"
 #include "storage/file_desc.h"
 
 namespace ordilan {
@@ -48,6 +49,23 @@ void DataRelationManager::Kill() {
   DataFile.KillAndClose();
   DataFileRef = nullptr;
   DataRelationsRef = nullptr;
+}
+
+Level DataFileManager::Insert() {
+  BeforeWrite();
+  return FileManager::Insert();
+}
+
+Level DataRelationManager::Update(bool from_form) {
+  DataFile.BeforeWrite();
+  return RelationManager::Update(from_form);
+}
+
+Level DataRelationManager::Delete(bool confirm) {
+  // Asked here, as the base would, so that a delete the user declines copies nothing.
+  if (confirm && ME->Throw(kMessageConfirmDelete) != kLevelBenign) return kLevelNotify;
+  DataFile.BeforeWrite();
+  return RelationManager::Delete(false);
 }
 
 void RunStaticInitialisers(std::span<const StaticInitialiser> table) {

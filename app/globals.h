@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <utility>
 
 #include "framework/data/error_manager.h"
 #include "framework/data/file_manager.h"
@@ -33,6 +34,18 @@ class DataFileManager : public FileManager {
   void Init(ErrorManager& errors);
   // Closes the file when a procedure left it open, then releases the manager.
   void KillAndClose();
+
+  // `before_write` runs when a record is about to be added, changed or deleted through the
+  // managers of `data` (after the user confirmed, before the write's transaction begins): the
+  // main window makes the day's backup there. Empty: nothing runs.
+  void SetBeforeWrite(std::function<void()> before_write) { before_write_ = std::move(before_write); }
+  void BeforeWrite() const {
+    if (before_write_) before_write_();
+  }
+  Level Insert() override;
+
+ private:
+  std::function<void()> before_write_;
 };
 
 class DataRelationManager : public RelationManager {
@@ -41,6 +54,9 @@ class DataRelationManager : public RelationManager {
   void Init();
   // This manager, then DataFile; both global references are cleared.
   void Kill() override;
+  // Both run DataFile's BeforeWrite first; a delete only once it is confirmed.
+  Level Update(bool from_form) override;
+  Level Delete(bool confirm) override;
 };
 
 extern ErrorManager AppErrors;

@@ -48,6 +48,7 @@ WindowDefinition FindWindowDefinition() {
 }
 
 void ListFind::Prepare() {
+  (void)BindFindUpper();
   query_.Init(&AppSettings, &AppErrors, &runtime_);
   for (const Column& column : columns_) {
     query_.AddColumn("UPPER(" + column.field + ")", column.title, column.picture,

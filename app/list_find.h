@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "framework/browse/browse_manager.h"
+#include "framework/browse/find_filter.h"
 #include "framework/browse/query_by_example.h"
 #include "ui/definitions.h"
 
@@ -55,7 +56,10 @@ class ListFind {
   void Install(WindowId window);
   // Carries out `event` when it belongs to the find or the query (true).
   bool TakeEvent(const Event& event);
-  void Close() { query_.Kill(); }
+  void Close() {
+    query_.Kill();
+    UnbindFindUpper();
+  }
 
   const std::string& Text() const { return text_; }
   // Narrows the list to `text` (an empty text shows every row again).

@@ -60,6 +60,9 @@ TEST_F(ListFindTest, FindsTextInAnyColumnWithoutRegardToCase) {
       {"yes", {"Bright"}},                  // Check Received
       {"O'H", {"Bright"}},                  // a password with a quote
       {"CLUB", {"Caf\xe9 Club"}},
+      {"CAF\xc9", {"Caf\xe9 Club"}},    // an accented capital finds its small letter
+      {"caf\xe9 c", {"Caf\xe9 Club"}},
+      {"caf\xc8", {}},                  // È is not É
       {"x' OR '1'='1", {}},                 // stays one literal
   };
   for (const Case& c : cases) {

@@ -147,8 +147,10 @@ class MainWindow : public ProcedureWindow {
     (void)browse_.Init(kMainList, list_queue_, kViewPositionField, view_, DataRelations, *this);
     actions_.Prepare();
     find_.Prepare();
-    actions_.SetRestorer([this](const std::vector<std::uint8_t>& record) {
-      transfer_.BeforeWrite();
+    // The day's backup, just before the first record written: not when a form opens and is
+    // then cancelled. The copy leaves the record buffer alone.
+    DataFile.SetBeforeWrite([this] { transfer_.BeforeWrite(); });
+    actions_.SetRestorer([](const std::vector<std::uint8_t>& record) {
       DataDeclaration().record = record;
       return DataFile.Insert() == kLevelBenign;
     });
@@ -182,6 +184,7 @@ class MainWindow : public ProcedureWindow {
   }
 
   Level Kill() override {
+    DataFile.SetBeforeWrite(nullptr);
     actions_.Close();
     const Level level = ProcedureWindow::Kill();
     find_.Close();
@@ -238,8 +241,6 @@ class MainWindow : public ProcedureWindow {
   std::uint8_t CallProcedure(std::uint16_t, std::uint8_t request) override {
     // The browse list has read the record to delete into the buffer: kept for Undo delete.
     std::vector<std::uint8_t> before = DataDeclaration().record;
-    // Before the form can write; the copy leaves the record buffer alone.
-    transfer_.BeforeWrite();
     CallRequest = request;
     (void)UpdateData();
     if (request == kRequestDelete && CallResponse == kResponseCompleted) {

@@ -180,6 +180,91 @@ TEST_F(TransferActionsTest, TheBackupIsMadeBeforeTheFirstWriteOfARunAtMostOnceAD
   EXPECT_EQ(BackupRecords(), 3);
 }
 
+// The companies the backup holds, in record order; {"none"} when there is no backup.
+std::vector<std::string> BackupCompanies() {
+  std::unique_ptr<FileDesc> backup = NewDataDeclaration(kDataBackupName);
+  Open(*backup, kReadOnly | kDenyNone);
+  if (ErrorCode() != 0) return {"none"};
+  std::vector<std::string> companies;
+  Set(*backup);
+  for (Next(*backup); ErrorCode() == 0; Next(*backup)) {
+    std::string company = backup->FieldValue(kDatCompany)->GetText();
+    companies.push_back(company.erase(company.find_last_not_of(' ') + 1));
+  }
+  Close(*backup);
+  return companies;
+}
+
+// Opening a form, or asking for a delete, copies nothing until a record is about to be written.
+TEST_F(TransferActionsTest, TheBackupWaitsForAWriteThatGoesAhead) {
+  Store({"Acme", "1"});
+  struct Case {
+    const char* what;
+    std::function<void(ScriptedRuntime&)> queue;
+    std::vector<std::string> stored;
+    std::vector<std::string> backup;
+  };
+  const Case cases[] = {
+      {"change, cancelled",
+       [](ScriptedRuntime& ui) {
+         ui.QueuePress(kMainChange);
+         ui.QueueType(kFormCompanyEntry, "Bright");
+         ui.QueuePress(kFormCancel);
+         ui.QueueAnswer(kButtonNo);  // "Save Record?" No
+       },
+       {"Acme|1||||"}, {"none"}},
+      {"change, saved without an edit",
+       [](ScriptedRuntime& ui) {
+         ui.QueuePress(kMainChange);
+         ui.QueuePress(kFormOk);
+       },
+       {"Acme|1||||"}, {"none"}},
+      {"insert, cancelled",
+       [](ScriptedRuntime& ui) {
+         ui.QueuePress(kMainInsert);
+         ui.QueuePress(kFormCancel);
+       },
+       {"Acme|1||||"}, {"none"}},
+      {"delete, declined",
+       [](ScriptedRuntime& ui) {
+         ui.QueuePress(kMainDelete);
+         ui.QueueAnswer(kButtonNo);
+       },
+       {"Acme|1||||"}, {"none"}},
+      {"change, saved",
+       [](ScriptedRuntime& ui) {
+         ui.QueuePress(kMainChange);
+         ui.QueueType(kFormCompanyEntry, "Bright");
+         ui.QueuePress(kFormOk);
+       },
+       {"Bright|1||||"}, {"Acme"}},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.what);
+    each.queue(runtime_);
+    Run();
+    EXPECT_EQ(Stored(), each.stored);
+    EXPECT_EQ(BackupCompanies(), each.backup);
+  }
+}
+
+TEST_F(TransferActionsTest, TheBackupHoldsTheFileAsItWasBeforeAnInsertOrADelete) {
+  Store({"Acme", "1"});
+  runtime_.QueuePress(kMainInsert);
+  runtime_.QueueType(kFormCompanyEntry, "Bright");
+  runtime_.QueuePress(kFormOk);
+  Run();
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"Acme|1||||", "Bright|||||"}));
+  EXPECT_EQ(BackupCompanies(), std::vector<std::string>{"Acme"});
+
+  std::filesystem::remove(kDataBackupName);
+  runtime_.QueuePress(kMainDelete);  // the first row: Acme
+  runtime_.QueueAnswer(kButtonYes);
+  Run();
+  EXPECT_EQ(Stored(), std::vector<std::string>{"Bright|||||"});
+  EXPECT_EQ(BackupCompanies(), (std::vector<std::string>{"Acme", "Bright"}));
+}
+
 TEST_F(TransferActionsTest, RestoreOffersTheBackupWithItsDateAndKeepsTheFileItReplaces) {
   Store({"Acme", "1"});
   ASSERT_EQ((Copy(DataDeclaration(), kDataBackupName), ErrorCode()), 0);

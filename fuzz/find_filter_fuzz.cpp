@@ -1,7 +1,7 @@
 // Builds the find filter from arbitrary typed text and runs it as a VIEW would. Whatever is
 // typed, the filter is empty (the text was blank) or compiles; it admits a record whose field
-// holds the text, and never a record whose fields are blank: typed text cannot change what the
-// filter means.
+// holds the text, or the text in capitals, and never a record whose fields are blank: typed text
+// cannot change what the filter means.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +10,7 @@
 
 #include "framework/browse/find_filter.h"
 #include "runtime/bind_table.h"
+#include "runtime/code_pages.h"
 #include "runtime/evaluate.h"
 #include "runtime/value_ref.h"
 
@@ -26,6 +27,7 @@ struct Fields {
       ordilan::MakeValueRef(ordilan::TypeCode::kString, second, kFieldSize);
 
   Fields() {
+    ordilan::BindFindUpper();
     ordilan::BIND("FUZ:FIRST", *first_ref);
     ordilan::BIND("FUZ:SECOND", *second_ref);
   }
@@ -52,6 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fields.second_ref->SetText("");
   if (Admits(filter)) std::abort();
   fields.second_ref->SetText(clean);
+  if (!Admits(filter)) std::abort();
+  fields.second_ref->SetText("");
+  fields.first_ref->SetText(ordilan::Windows1252Upper(clean));
   if (!Admits(filter)) std::abort();
   return 0;
 }

@@ -52,24 +52,42 @@ void BindTable::EnterBuiltins() {
   }
 }
 
-bool BindTable::Bind(std::string_view name, const ValueRef& variable) {
+bool BindTable::Enter(std::string_view name, BindEntry entry) {
   if (name.empty()) return false;
   if (entries_.empty()) EnterBuiltins();
   std::string key = UpperKey(name);
   auto it = entries_.find(key);
   if (it != entries_.end() && it->second.kind == BindKind::kOperator) return false;
-  BindEntry entry;
   entry.name = std::string(name);
-  entry.kind = BindKind::kVariable;
-  entry.variable = variable.Clone();
   entries_.insert_or_assign(std::move(key), std::move(entry));
   return true;
+}
+
+bool BindTable::Bind(std::string_view name, const ValueRef& variable) {
+  BindEntry entry;
+  entry.kind = BindKind::kVariable;
+  entry.variable = variable.Clone();
+  return Enter(name, std::move(entry));
+}
+
+bool BindTable::BindFunction(std::string_view name,
+                             std::shared_ptr<const BoundFunction> function) {
+  if (function == nullptr || !function->call || function->min_args < 0 ||
+      function->max_args < function->min_args) {
+    return false;
+  }
+  BindEntry entry;
+  entry.kind = BindKind::kFunction;
+  entry.function = std::move(function);
+  return Enter(name, std::move(entry));
 }
 
 bool BindTable::Unbind(std::string_view name) {
   const std::string key = UpperKey(name);
   auto it = entries_.find(key);
-  if (it == entries_.end() || it->second.kind != BindKind::kVariable) return false;
+  if (it == entries_.end()) return false;
+  const bool bound = it->second.kind == BindKind::kVariable || it->second.function != nullptr;
+  if (!bound) return false;
   entries_.erase(it);
   for (const BuiltinName& builtin : BuiltinNames()) {
     if (builtin.name == key) entries_.emplace(key, BuiltinEntry(builtin));
@@ -111,6 +129,10 @@ BindScopes& CurrentBindScopes() {
 
 bool BIND(std::string_view name, const ValueRef& variable) {
   return CurrentBindScopes().Current().Bind(CutBindName(name), variable);
+}
+
+bool BindFunction(std::string_view name, std::shared_ptr<const BoundFunction> function) {
+  return CurrentBindScopes().Current().BindFunction(CutBindName(name), std::move(function));
 }
 
 bool UNBIND(std::string_view name) {

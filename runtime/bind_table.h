@@ -2,9 +2,10 @@
 // Names the evaluator knows: the name table (`BindTable`) and its scopes.
 //
 // A name table maps names (matched without regard to case) to entries: a bound variable, read
-// through a `ValueRef` to it; a built-in function; or an operator keyword (AND, NOT, OR, XOR). A
-// table that is empty when it is first used enters the built-in names first, so a cleared table
-// gets them back on its next use.
+// through a `ValueRef` to it; a built-in function; a function the program binds (BindFunction:
+// text arguments in, a text out); or an operator keyword (AND, NOT, OR, XOR). A table that is
+// empty when it is first used enters the built-in names first, so a cleared table gets them back
+// on its next use.
 //
 // Scopes: PUSHSCOPE saves the current table and starts an empty one; POPSCOPE drops the current
 // table and restores the saved one. A name not found in the current table is looked for in the
@@ -16,9 +17,11 @@
 // user-interface thread only. A bound variable must outlive the binding; an expression compiled
 // against it keeps its own reference to the variable's storage.
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -27,11 +30,21 @@
 
 namespace ordilan {
 
+// A function the program binds under a name of its own. It takes its arguments as texts and
+// gives a text; it must be safe to call from any thread that evaluates (a VIEW's filter runs on
+// the thread that reads the view), so it keeps no state of its own.
+struct BoundFunction {
+  int min_args = 1;
+  int max_args = 1;
+  std::function<std::string(std::span<const std::string> args)> call;
+};
+
 struct BindEntry {
   std::string name;  // as bound, or the built-in's name
   BindKind kind = BindKind::kVariable;
   std::unique_ptr<ValueRef> variable;    // kVariable
-  const BuiltinName* builtin = nullptr;  // kFunction and kOperator: id, arguments, result kind
+  const BuiltinName* builtin = nullptr;  // built-in kFunction and kOperator: id, arguments, result
+  std::shared_ptr<const BoundFunction> function;  // a bound kFunction (builtin is null)
 };
 
 class BindTable {
@@ -39,8 +52,10 @@ class BindTable {
   // Enters `variable` under `name` (already cut by CutBindName), replacing an entry of that name.
   // Operator keywords cannot be bound: false.
   bool Bind(std::string_view name, const ValueRef& variable);
-  // Removes a bound variable; a built-in function it had replaced comes back. False when the name
-  // is not a bound variable.
+  // Enters `function` under `name` the same way; an expression compiled with it keeps it alive.
+  bool BindFunction(std::string_view name, std::shared_ptr<const BoundFunction> function);
+  // Removes a bound variable or function; a built-in function it had replaced comes back. False
+  // when the name is neither.
   bool Unbind(std::string_view name);
   // Frees every entry; the built-in names come back on the next use.
   void Clear() { entries_.clear(); }
@@ -51,6 +66,7 @@ class BindTable {
 
  private:
   void EnterBuiltins();
+  bool Enter(std::string_view name, BindEntry entry);
 
   std::map<std::string, BindEntry, std::less<>> entries_;  // keyed by the upper-cased name
 };
@@ -87,6 +103,8 @@ std::string CutBindName(std::string_view name);
 // Binds `variable` under CutBindName(name) in the current table. False when the cut name is empty
 // or an operator keyword.
 bool BIND(std::string_view name, const ValueRef& variable);
+// The same for a function.
+bool BindFunction(std::string_view name, std::shared_ptr<const BoundFunction> function);
 bool UNBIND(std::string_view name);
 // Clears the current name table.
 void ClearBindTable();

@@ -105,6 +105,65 @@ TEST(BindTable, BindFindUnbindClear) {
   EXPECT_NE(table.Find("UPPER"), nullptr);  // built-ins come back on the next use
 }
 
+// Joins its texts with '+': shows each argument arrives as a text, in order.
+std::shared_ptr<const BoundFunction> JoinFunction(int min_args, int max_args) {
+  return std::make_shared<const BoundFunction>(BoundFunction{
+      .min_args = min_args,
+      .max_args = max_args,
+      .call =
+          [](std::span<const std::string> args) {
+            std::string joined;
+            for (const std::string& arg : args) joined += (joined.empty() ? "" : "+") + arg;
+            return joined;
+          },
+  });
+}
+
+TEST(BindTable, BoundFunctionsAreCalledWithTextArguments) {
+  PUSHSCOPE(false);
+  ASSERT_TRUE(BindFunction("Join", JoinFunction(1, 3)));
+  const struct {
+    const char* expression;
+    const char* result;
+  } cases[] = {
+      {"JOIN('a')", "a"},
+      {"join('a', 2 + 3, 'c')", "a+5+c"},
+      {"JOIN('x') & 'y'", "xy"},
+      {"JOIN(JOIN('a', 'b'), 'c')", "a+b+c"},
+      {"JOIN('7') + 1", "8"},  // read as a number where a number is needed
+      {"JOIN()", ""},          // fewer arguments than it takes: no parse
+      {"JOIN('a','b','c','d')", ""},  // more: no parse
+      {"JOIN", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EVALUATE(c.expression), c.result) << c.expression;
+
+  CompiledExpression printed;
+  ASSERT_EQ(printed.Compile("join('a',1)"), 0);
+  EXPECT_EQ(printed.ExpressionText(), "Join('a', 1)");
+
+  // A compiled call keeps its function after the name is gone.
+  EXPECT_TRUE(UNBIND("join"));
+  EXPECT_EQ(printed.EvaluateText(), "a+1");
+  EXPECT_EQ(EVALUATE("JOIN('a')"), "");
+  EXPECT_EQ(ErrorCode(), 801);
+  EXPECT_EQ(POPSCOPE(), 0);
+}
+
+TEST(BindTable, BoundFunctionsReplaceAndRestoreLikeVariables) {
+  BindTable table;
+  EXPECT_FALSE(table.BindFunction("OR", JoinFunction(1, 1)));  // keywords cannot be bound
+  EXPECT_FALSE(table.BindFunction("F", nullptr));
+  EXPECT_FALSE(table.BindFunction("F", JoinFunction(2, 1)));  // no count of arguments fits
+  EXPECT_FALSE(table.BindFunction("F", std::make_shared<const BoundFunction>()));  // nothing to call
+
+  ASSERT_TRUE(table.BindFunction("Upper", JoinFunction(1, 1)));
+  EXPECT_NE(table.Find("UPPER")->function, nullptr);
+  EXPECT_EQ(table.Find("UPPER")->builtin, nullptr);
+  EXPECT_TRUE(table.Unbind("UPPER"));
+  EXPECT_EQ(table.Find("UPPER")->builtin->id, FunctionId::kUpper);  // the built-in is back
+  EXPECT_FALSE(table.Unbind("UPPER"));
+}
+
 TEST(BindScopes, PushedScopesSeeOuterNamesUnlessIsolated) {
   std::int32_t outer = 1;
   std::int32_t inner = 2;

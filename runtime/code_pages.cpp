@@ -135,6 +135,27 @@ std::optional<std::uint8_t> UnicodeToWindows1252(char32_t character) {
   return std::nullopt;
 }
 
+std::uint8_t Windows1252Upper(std::uint8_t byte) {
+  if (byte >= 'a' && byte <= 'z') return static_cast<std::uint8_t>(byte - 'a' + 'A');
+  if (byte >= 0xE0 && byte <= 0xFE && byte != 0xF7) return static_cast<std::uint8_t>(byte - 0x20);
+  switch (byte) {
+    case 0x9A:  // š
+    case 0x9C:  // œ
+    case 0x9E:  // ž
+      return static_cast<std::uint8_t>(byte - 0x10);
+    case 0xFF:  // ÿ: its capital Ÿ sits among the additions at 0x9F
+      return 0x9F;
+    default:
+      return byte;
+  }
+}
+
+std::string Windows1252Upper(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = static_cast<char>(Windows1252Upper(static_cast<std::uint8_t>(c)));
+  return result;
+}
+
 std::uint8_t OemToAnsi(std::uint8_t byte) {
   static const std::array<std::uint8_t, 256> table = BuildOemToAnsi();
   return table[byte];

@@ -14,6 +14,13 @@ char32_t Windows1252ToUnicode(std::uint8_t byte);
 // The Windows-1252 byte of a Unicode character, if it has one.
 std::optional<std::uint8_t> UnicodeToWindows1252(char32_t character);
 
+// The upper-case form of a Windows-1252 letter by the code page's own case pairs (a-z, the accented
+// letters à-þ except ÷, š œ ž ÿ), whatever the process's case tables say; every other byte (ß, µ,
+// ª, º, ×, digits, signs) is itself. For matching without regard to case across the whole code page
+// where stored keys are not involved: keys compare by their file's own tables (char_tables.h).
+std::uint8_t Windows1252Upper(std::uint8_t byte);
+std::string Windows1252Upper(std::string_view text);
+
 // Code page 437 to Windows-1252: the same character where Windows-1252 has it, else the nearest
 // look-alike (box drawing becomes + - |, Greek letters their Latin neighbours).
 std::uint8_t OemToAnsi(std::uint8_t byte);

@@ -16,6 +16,29 @@ TEST(CodePages, Windows1252RoundTripsThroughUnicode) {
   EXPECT_EQ(UnicodeToWindows1252(U'\u0100'), std::nullopt);
 }
 
+TEST(CodePages, Windows1252UpperFollowsTheCodePagesOwnCasePairs) {
+  struct Case {
+    std::uint8_t byte, upper;
+  };
+  static const Case kCases[] = {
+      {'a', 'A'},   {'z', 'Z'},   {'A', 'A'},   {'1', '1'},   {'@', '@'},   {0xE9, 0xC9},  // é
+      {0xC9, 0xC9}, {0xE0, 0xC0}, {0xFC, 0xDC}, {0xF1, 0xD1}, {0xF8, 0xD8}, {0xFE, 0xDE},  // þ
+      {0x9A, 0x8A}, {0x9C, 0x8C}, {0x9E, 0x8E}, {0xFF, 0x9F},  // š œ ž ÿ
+      {0xDF, 0xDF}, {0xB5, 0xB5}, {0xAA, 0xAA}, {0xBA, 0xBA},  // ß µ ª º have no capital
+      {0xF7, 0xF7}, {0xD7, 0xD7}, {0x83, 0x83}, {0x9F, 0x9F},  // ÷ × ƒ Ÿ
+  };
+  for (const Case& c : kCases) EXPECT_EQ(Windows1252Upper(c.byte), c.upper) << int{c.byte};
+  // Every lower-case letter has its own capital, and a capital stays as it is.
+  int changed = 0;
+  for (int byte = 0; byte < 256; ++byte) {
+    const std::uint8_t upper = Windows1252Upper(static_cast<std::uint8_t>(byte));
+    EXPECT_EQ(Windows1252Upper(upper), upper) << byte;
+    if (upper != byte) ++changed;
+  }
+  EXPECT_EQ(changed, 26 + 30 + 4);
+  EXPECT_EQ(Windows1252Upper(std::string_view("Caf\xE9 \xDF")), "CAF\xC9 \xDF");
+}
+
 TEST(CodePages, OemToAnsi) {
   struct Case {
     std::uint8_t oem, ansi;

@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 
+#include "runtime/bind_table.h"
 #include "runtime/dates.h"
 #include "runtime/expression_match.h"
 #include "runtime/expression_pictures.h"
@@ -77,6 +78,18 @@ std::string PlainNumber(std::string_view text) {
     }
   }
   return negative ? "-" + digits : digits;
+}
+
+// NAME(arg, arg, ...)
+void PrintCall(std::string_view name, const std::vector<ExprNodePtr>& args, std::string& out,
+               PrintStyle style) {
+  out += name;
+  out += "(";
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) out += OperatorText(ExprOp::kArgumentSeparator);
+    args[i]->Print(out, style);
+  }
+  out += ")";
 }
 
 bool ChoosesByCondition(const std::vector<ExprNodePtr>& args) {
@@ -326,13 +339,34 @@ void FunctionNode::Print(std::string& out, PrintStyle style) const {
     out += "NULL ";
     return;
   }
-  out += function_.name;
-  out += "(";
-  for (std::size_t i = 0; i < args_.size(); ++i) {
-    if (i > 0) out += OperatorText(ExprOp::kArgumentSeparator);
-    args_[i]->Print(out, style);
-  }
-  out += ")";
+  PrintCall(function_.name, args_, out, style);
+}
+
+BoundFunctionNode::BoundFunctionNode(std::string name,
+                                     std::shared_ptr<const BoundFunction> function,
+                                     std::vector<ExprNodePtr> args)
+    : ExprNode(DepthOf(args)),
+      name_(std::move(name)),
+      function_(std::move(function)),
+      args_(std::move(args)) {}
+
+BoundFunctionNode::~BoundFunctionNode() = default;
+
+std::int32_t BoundFunctionNode::EvalLong() const { return RealToLong(TextToReal(EvalText())); }
+
+double BoundFunctionNode::EvalReal() const { return TextToReal(EvalText()); }
+
+std::string BoundFunctionNode::EvalText() const {
+  std::vector<std::string> texts;
+  texts.reserve(args_.size());
+  for (const ExprNodePtr& arg : args_) texts.push_back(arg->EvalText());
+  std::string text = function_->call(texts);
+  if (text.size() > kMaxTextLength) text.resize(kMaxTextLength);
+  return text;
+}
+
+void BoundFunctionNode::Print(std::string& out, PrintStyle style) const {
+  PrintCall(name_, args_, out, style);
 }
 
 }  // namespace ordilan

@@ -45,6 +45,7 @@ namespace ordilan {
 
 class PictureCall;
 class RegexMatcher;
+struct BoundFunction;
 
 class FunctionNode final : public ExprNode {
  public:
@@ -76,6 +77,26 @@ class FunctionNode final : public ExprNode {
   bool choose_by_condition_ = false;
   mutable std::unique_ptr<PictureCall> picture_;  // FORMAT and DEFORMAT
   mutable std::unique_ptr<RegexMatcher> regex_;   // MATCH in mode 1
+};
+
+// A call of a function the program bound (bind_table.h): its arguments read as texts, its result
+// a text, cut at kMaxTextLength.
+class BoundFunctionNode final : public ExprNode {
+ public:
+  BoundFunctionNode(std::string name, std::shared_ptr<const BoundFunction> function,
+                    std::vector<ExprNodePtr> args);
+  ~BoundFunctionNode() override;
+
+  ExprKind Kind() const override { return ExprKind::kString; }
+  std::int32_t EvalLong() const override;
+  double EvalReal() const override;
+  std::string EvalText() const override;
+  void Print(std::string& out, PrintStyle style) const override;
+
+ private:
+  std::string name_;
+  std::shared_ptr<const BoundFunction> function_;  // kept alive while this call may run
+  std::vector<ExprNodePtr> args_;
 };
 
 }  // namespace ordilan

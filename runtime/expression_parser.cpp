@@ -73,6 +73,11 @@ class Parser {
     return nullptr;
   }
 
+  bool Refuse(int error) {
+    Fail(error);
+    return false;
+  }
+
   ExprNodePtr Checked(ExprNodePtr node) {
     if (node->Depth() > kMaxExpressionDepth) return Fail(kErrorInvalidExpression);
     return node;
@@ -265,6 +270,7 @@ class Parser {
         return MaybeSlice(std::move(variable));
       }
       case BindKind::kFunction:
+        if (entry->function != nullptr) return CallBound(*entry);
         return Call(*entry->builtin);
       case BindKind::kOperator:
         break;
@@ -273,28 +279,40 @@ class Parser {
   }
 
   ExprNodePtr Call(const BuiltinName& function) {
-    Advance();
-    if (token_.token_class != TokenClass::kOpenParen) return Fail(kErrorInvalidExpression);
-    NestingGuard nesting(*this);
-    if (nesting.TooDeep()) return Fail(kErrorInvalidExpression);
-    Advance();
     std::vector<ExprNodePtr> args;
+    if (!Arguments(function.min_args, function.max_args, args)) return nullptr;
+    return Checked(std::make_unique<FunctionNode>(function, std::move(args)));
+  }
+
+  ExprNodePtr CallBound(const BindEntry& entry) {
+    std::vector<ExprNodePtr> args;
+    if (!Arguments(entry.function->min_args, entry.function->max_args, args)) return nullptr;
+    return Checked(std::make_unique<BoundFunctionNode>(entry.name, entry.function, std::move(args)));
+  }
+
+  // The parenthesised arguments of a call whose name is the current token.
+  bool Arguments(int min_args, int max_args, std::vector<ExprNodePtr>& args) {
+    Advance();
+    if (token_.token_class != TokenClass::kOpenParen) return Refuse(kErrorInvalidExpression);
+    NestingGuard nesting(*this);
+    if (nesting.TooDeep()) return Refuse(kErrorInvalidExpression);
+    Advance();
     if (token_.token_class != TokenClass::kCloseParen) {
       while (true) {
-        if (static_cast<int>(args.size()) == function.max_args) {
-          return Fail(kErrorInvalidExpression);
+        if (static_cast<int>(args.size()) == max_args) {
+          return Refuse(kErrorInvalidExpression);
         }
         ExprNodePtr arg = Expression();
-        if (!arg) return nullptr;
+        if (!arg) return false;
         args.push_back(std::move(arg));
         if (!IsOperator(ExprOp::kArgumentSeparator)) break;
         Advance();
       }
     }
-    if (token_.token_class != TokenClass::kCloseParen) return Fail(kErrorInvalidExpression);
-    if (static_cast<int>(args.size()) < function.min_args) return Fail(kErrorInvalidExpression);
+    if (token_.token_class != TokenClass::kCloseParen) return Refuse(kErrorInvalidExpression);
+    if (static_cast<int>(args.size()) < min_args) return Refuse(kErrorInvalidExpression);
     Advance();
-    return Checked(std::make_unique<FunctionNode>(function, std::move(args)));
+    return true;
   }
 
   ExprNodePtr MaybeSlice(ExprNodePtr base) {

@@ -1,7 +1,10 @@
 #include "framework/browse/find_filter.h"
 
+#include <memory>
+
 #include "framework/browse/query_by_example.h"
-#include "runtime/strings.h"
+#include "runtime/bind_table.h"
+#include "runtime/code_pages.h"
 
 namespace ordilan {
 
@@ -18,13 +21,24 @@ std::string CleanFindText(std::string_view text) {
 std::string FindFilterText(std::string_view text, const std::vector<std::string>& fields) {
   const std::string clean = CleanFindText(text);
   if (clean.empty()) return {};
-  const std::string literal = QueryByExample::Quote(Upper(clean));
+  const std::string literal = QueryByExample::Quote(Windows1252Upper(clean));
   std::string filter;
   for (const std::string& field : fields) {
     if (!filter.empty()) filter += " OR ";
-    filter += "INSTRING(" + literal + ",UPPER(" + field + "),1,1) <> 0";
+    filter += "INSTRING(" + literal + "," + kFindUpperFunction + "(" + field + "),1,1) <> 0";
   }
   return filter;
 }
+
+bool BindFindUpper() {
+  static const auto kFunction = std::make_shared<const BoundFunction>(BoundFunction{
+      .min_args = 1,
+      .max_args = 1,
+      .call = [](std::span<const std::string> args) { return Windows1252Upper(args[0]); },
+  });
+  return BindFunction(kFindUpperFunction, kFunction);
+}
+
+void UnbindFindUpper() { (void)UNBIND(kFindUpperFunction); }
 
 }  // namespace ordilan

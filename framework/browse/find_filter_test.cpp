@@ -15,12 +15,14 @@ namespace {
 class FindFilterTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(BindFindUpper());
     ASSERT_TRUE(BIND("FFT:NAME", *name_));
     ASSERT_TRUE(BIND("FFT:NOTE", *note_));
   }
   void TearDown() override {
     UNBIND("FFT:NAME");
     UNBIND("FFT:NOTE");
+    UnbindFindUpper();
   }
   // Whether the find for `text` admits a record holding `name` and `note`.
   bool Admits(std::string_view text, const char* name, const char* note) {
@@ -68,9 +70,59 @@ TEST_F(FindFilterTest, ContainsInAnyFieldWithoutRegardToCase) {
   }
 }
 
+// Windows-1252 text: the bytes are the code page's, as the records hold them.
+TEST_F(FindFilterTest, LettersOfEitherCaseAcrossTheWholeCodePage) {
+  struct Case {
+    const char* text;
+    const char* name;
+    const char* note;
+    bool admitted;
+  };
+  const Case cases[] = {
+      {"caf\xE9", "CAF\xC9 NOIR", "", true},            // é finds É
+      {"CAF\xC9", "caf\xE9 noir", "", true},            // and the other way
+      {"m\xFC" "ller", "M\xDCLLER GmbH", "", true},     // ü / Ü
+      {"espa\xF1" "a", "", "ESPA\xD1" "A rewards", true},  // ñ / Ñ, in the second field
+      {"\xF8ster", "\xD8STERBRO", "", true},             // ø / Ø
+      {"\x9A" "koda", "\x8A" "KODA", "", true},          // š / Š
+      {"\x9C" "uvre", "\x8C" "UVRE", "", true},          // œ / Œ
+      {"\xFF", "A\x9F", "", true},                       // ÿ / Ÿ
+      {"stra\xDF" "e", "STRA\xDF" "E", "", true},        // ß has no capital: it finds itself
+      {"strasse", "STRA\xDF" "E", "", false},            // and is not two letters
+      {"\xF7", "5 \xD7 3", "", false},                   // ÷ and × are signs, not a case pair
+      {"\xB5", "10 \xB5m", "", true},                    // µ finds itself
+      {"e", "CAF\xC9", "", false},                       // no accent folding: é is not e
+      {"acme", "ACME", "", true},                        // plain ASCII as before
+      {"EXAMPLE.COM/R?ID=7", "", "https://example.com/r?id=7", true},  // a needle in a URL
+      {"example.org", "", "https://example.com/r?id=7", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Admits(c.text, c.name, c.note), c.admitted) << c.text << " in " << c.name;
+  }
+}
+
+// The process's case tables stay ASCII-only for UPPER while the find folds the whole code page.
+TEST_F(FindFilterTest, LeavesTheProcessCaseTablesAlone) {
+  CompiledExpression upper;
+  ASSERT_EQ(upper.Compile("UPPER('caf\xE9')"), 0);
+  EXPECT_EQ(upper.EvaluateText(), "CAF\xE9");
+  EXPECT_TRUE(Admits("caf\xE9", "CAF\xC9", ""));
+}
+
+TEST_F(FindFilterTest, FilterNeedsTheFunctionBound) {
+  UnbindFindUpper();
+  CompiledExpression expression;
+  EXPECT_NE(expression.Compile(FindFilterText("x", {"FFT:NAME"})), 0);
+  ASSERT_TRUE(BindFindUpper());
+  EXPECT_EQ(expression.Compile(FindFilterText("x", {"FFT:NAME"})), 0);
+}
+
 TEST(FindFilterText, QuotesUpperCasesAndJoinsEveryField) {
   const std::pair<const char*, std::string> cases[] = {
-      {"it's", "INSTRING('IT''S',UPPER(A:X),1,1) <> 0 OR INSTRING('IT''S',UPPER(A:Y),1,1) <> 0"},
+      {"it's",
+       "INSTRING('IT''S',FINDUPPER(A:X),1,1) <> 0 OR INSTRING('IT''S',FINDUPPER(A:Y),1,1) <> 0"},
+      {"d\xE9j\xE0", "INSTRING('D\xC9J\xC0',FINDUPPER(A:X),1,1) <> 0 OR "
+                     "INSTRING('D\xC9J\xC0',FINDUPPER(A:Y),1,1) <> 0"},
       {"  ", ""},
       {"\x01\x1f", ""},
   };
