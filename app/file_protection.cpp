@@ -172,6 +172,12 @@ int WrongPasswordDelayMs(int wrong_count) {
   return std::min(kMaxDelayMs, 1000 << (wrong_count - 1));
 }
 
+bool IsProtectedFile(const std::string& file_name) {
+  fwf::ProtectionInfo info;
+  return fwf::ReadProtection(os::DefaultFileSystem(), PathOf(file_name), &info).ok() &&
+         info.is_protected;
+}
+
 bool UnlockDataFileAtStart(WindowRuntime& runtime, const std::string& file_name) {
   const std::string path = PathOf(file_name);
   fwf::ProtectionInfo info;

@@ -26,6 +26,10 @@ int WrongPasswordDelayMs(int wrong_count);
 // unlocked with the password typed); false when the user gave up at the password window.
 bool UnlockDataFileAtStart(WindowRuntime& runtime, const std::string& file_name);
 
+// Whether the FWF file `file_name` ("data", "data.BAK") is protected with a password; false
+// also when it cannot be read (whoever opens it then reports why).
+bool IsProtectedFile(const std::string& file_name);
+
 enum class ProtectionChange { kProtect, kChangePassword, kRemove };
 
 // Carries out a popup action on the file `data` manages: asks for the passwords it needs, closes
