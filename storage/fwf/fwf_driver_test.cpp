@@ -147,6 +147,36 @@ TEST_F(FwfDriverTest, OpenErrors) {
   EXPECT_EQ(ErrorCode(), 45);
 }
 
+// Another program cuts an open file below its header (the header is looked at through a mapping
+// where the system gives one): the next read reports an invalid data file and the process lives.
+TEST_F(FwfDriverTest, AFileCutBelowItsHeaderWhileOpenIsReportedNotFatal) {
+  for (const std::uint64_t cut : {0u, 100u}) {
+    SCOPED_TRACE(cut);
+    const std::string path = dir_.File("cut" + std::to_string(cut));
+    ASSERT_EQ(testing::CreatePeople(path, {"anna", "bert"}), 0);
+    auto file = PeopleFile(path);
+    Open(*file, kReadOnly | kDenyNone);
+    ASSERT_EQ(ErrorCode(), 0) << ErrorText();
+    Set(*file);
+    Next(*file);
+    ASSERT_EQ(ErrorCode(), 0) << ErrorText();
+    const std::int32_t first = Pointer(*file);
+
+    std::unique_ptr<os::File> other;
+    ASSERT_TRUE(os::DefaultFileSystem()
+                    ->Open(path + ".FWF", os::Access::kReadWrite, os::Sharing::kDenyNone,
+                           os::Disposition::kOpenExisting, &other)
+                    .ok());
+    ASSERT_TRUE(other->Truncate(cut).ok());
+    Get(*file, first);
+    EXPECT_EQ(ErrorCode(), 36);
+    Set(*file);
+    Next(*file);
+    EXPECT_EQ(ErrorCode(), 36);
+    Close(*file);
+  }
+}
+
 TEST_F(FwfDriverTest, SequentialAccessInRecordAndKeyOrder) {
   auto file = People();
   file->attributes |= kFileCreate;

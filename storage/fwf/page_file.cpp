@@ -103,21 +103,29 @@ Status PageFile::Size(std::uint64_t* size) {
   return Status::Ok();
 }
 
-Status PageFile::ReadHeaderBytes(std::uint8_t* bytes, bool* empty) {
-  if (head_ != nullptr) {
-    // The mapped header: what the last write put there, whoever wrote it. Like a read, a copy
-    // taken while another open writes the header could mix old and new bytes; under the access
-    // lock, where the driver looks, no other open writes it.
-    std::memcpy(bytes, head_ + base_, kHeaderSize);
+Status PageFile::ReadHeaderBytes(std::uint8_t* bytes, bool* empty, const std::uint8_t* known) {
+  // The mapped header answers only "still `known`?", without a system call. Anything else is
+  // read: a mapping shows zeros where a file cut inside its first page ends, and a bus error
+  // (caught, the copy fails) where it was cut below; a read sees the end of the file. Like a
+  // read, a copy taken while another open writes the header could mix old and new bytes; under
+  // the access lock, where the driver looks, no other open writes it.
+  if (head_ != nullptr && known != nullptr &&
+      os::CopyFromView(bytes, head_ + base_, kHeaderSize)) {
     if (scrambler_ && !scrambler_->Unscramble(0, bytes, kHeaderSize)) return Status::Io(EIO);
-    *empty = false;
-    return Status::Ok();
+    if (std::memcmp(bytes, known, kHeaderSize) == 0) {
+      *empty = false;
+      return Status::Ok();
+    }
   }
   std::size_t got = 0;
   FWF_RETURN_IF_ERROR(ReadAt(0, bytes, kHeaderSize, &got));
   *empty = got == 0;
-  // Something that is not a whole header is no FWF file: it is never written over.
-  if (!*empty && got < kHeaderSize) return Status::Of(StatusKind::kNotFwf);
+  // Something that is not a whole header is no FWF file: it is never written over. Nor is a file
+  // that held one and has been cut since, emptied included: that is damage, not a new file.
+  if ((!*empty || head_tried_) && got < kHeaderSize) {
+    *empty = false;
+    return Status::Of(StatusKind::kNotFwf);
+  }
   if (!*empty && !head_tried_) {
     // A file with a whole header keeps it (no write cuts an FWF file below its header): from
     // now on it can be looked at through a mapping, where the system gives one.

@@ -61,9 +61,11 @@ class PageFile {
   // The header at offset 0; *empty is set when the file is empty (0 bytes). A file cut inside
   // the header is kNotFwf.
   Status ReadHeader(FileHeader* header, bool* empty);
-  // The header's bytes as stored (unscrambled), not decoded; *empty as for ReadHeader. After the
-  // first whole header, through a mapping without a system call where the file gives one.
-  Status ReadHeaderBytes(std::uint8_t* bytes, bool* empty);
+  // The header's bytes as stored (unscrambled), not decoded; *empty as for ReadHeader. When they
+  // are still the `known` bytes (kHeaderSize of them) that is seen, after the first whole header,
+  // through a mapping without a system call where the file gives one. A file that held a whole
+  // header and has been cut below it since (emptied included) is kNotFwf.
+  Status ReadHeaderBytes(std::uint8_t* bytes, bool* empty, const std::uint8_t* known = nullptr);
   Status WriteHeader(std::uint64_t offset, const FileHeader& header);
 
   // Recovery mapping: reads of `home` come from `shadow` while it is set.

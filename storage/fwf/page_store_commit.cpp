@@ -314,7 +314,8 @@ Status PageStore::Recover(const FileHeader& on_disk) {
 Status PageStore::Refresh() {
   std::uint8_t bytes[kHeaderSize];
   bool empty = false;
-  FWF_RETURN_IF_ERROR(Report(file_->ReadHeaderBytes(bytes, &empty)));
+  FWF_RETURN_IF_ERROR(Report(
+      file_->ReadHeaderBytes(bytes, &empty, quiet_header_ ? quiet_header_->data() : nullptr)));
   // The same bytes as at the last refresh that found nothing new: still nothing new.
   if (!empty && quiet_header_ && std::memcmp(bytes, quiet_header_->data(), kHeaderSize) == 0) {
     return Status::Ok();

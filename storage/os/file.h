@@ -78,13 +78,18 @@ class File {
   // file (in any process on this machine) writes there, so that they can be looked at without a
   // system call. Null where the file gives none: another implementation, a file system shared
   // over a network (whose other machines would not show through), a file shorter than `length`.
-  // Valid while the File lives. Whoever uses it must never let the file be cut below `length`:
-  // reading the view of a cut file stops the process.
+  // Valid while the File lives. Read it only through CopyFromView: another program may cut the
+  // file below `length` at any moment, and touching the view of a cut file raises a bus error.
   virtual const std::uint8_t* MapHead(std::size_t length) {
     (void)length;
     return nullptr;
   }
 };
+
+// Copies `size` bytes of a view MapHead gave into `out`. False, with `out` partly written, when
+// the file no longer holds those bytes (another program cut it): the bus error that touching them
+// raises ends the copy instead of the process. Safe from any thread.
+bool CopyFromView(void* out, const std::uint8_t* view, std::size_t size);
 
 class FileSystem {
  public:

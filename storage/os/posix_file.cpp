@@ -21,6 +21,7 @@
 #include <cstdio>
 
 #include "storage/os/file.h"
+#include "storage/os/view_guard.h"
 
 namespace ordilan::os {
 namespace {
@@ -139,6 +140,7 @@ class PosixFile final : public File {
       return length <= head_length_ ? static_cast<const std::uint8_t*>(head_) : nullptr;
     }
     if (access_ == Access::kWrite || length == 0 || !OnLocalFileSystem(fd_)) return nullptr;
+    if (!InstallViewGuard()) return nullptr;  // an unguarded view could stop the process
     struct stat st;
     if (::fstat(fd_, &st) != 0 || static_cast<std::uint64_t>(st.st_size) < length) return nullptr;
     void* view = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd_, 0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -206,6 +207,35 @@ TEST_F(PosixFileTest, TheMappedHeadShowsAnotherOpensWritesAndIsRefusedWhereItCan
 
   auto write_only = OpenOrDie(Access::kWrite);
   EXPECT_EQ(write_only->MapHead(512), nullptr);
+}
+
+// Another program may cut a mapped file below its head at any time: copying from the view then
+// fails and the process goes on, and once the file is whole again the view serves again.
+TEST_F(PosixFileTest, ACopyFromTheViewOfAFileCutBelowItsHeadFailsInsteadOfStoppingTheProcess) {
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::string head(2 * page, 'h');
+  for (const std::size_t cut : {std::size_t{0}, std::size_t{100}, page - 1, page}) {
+    SCOPED_TRACE(cut);
+    auto writer = OpenOrDie(Access::kReadWrite);
+    ASSERT_TRUE(writer->Truncate(0).ok());
+    ASSERT_TRUE(writer->WriteAt(0, head.data(), head.size()).ok());
+    auto reader = OpenOrDie(Access::kRead);
+    const std::uint8_t* view = reader->MapHead(head.size());
+    if (view == nullptr) GTEST_SKIP() << "no shared mapping on this file system";
+    std::string copy(head.size(), '\0');
+    ASSERT_TRUE(CopyFromView(copy.data(), view, copy.size()));
+    EXPECT_EQ(copy, head);
+
+    ASSERT_TRUE(writer->Truncate(cut).ok());
+    EXPECT_FALSE(CopyFromView(copy.data(), view, copy.size()));
+    // Bytes still inside the file's pages copy as before.
+    const std::size_t kept = cut / page * page;
+    EXPECT_TRUE(CopyFromView(copy.data(), view, kept));
+
+    ASSERT_TRUE(writer->WriteAt(0, head.data(), head.size()).ok());
+    ASSERT_TRUE(CopyFromView(copy.data(), view, copy.size()));
+    EXPECT_EQ(copy, head);
+  }
 }
 
 }  // namespace
