@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <thread>
 
+#include "app/data_backup.h"
 #include "runtime/value_ref.h"
 #include "storage/fwf/corruption.h"
 #include "storage/fwf/protection.h"
@@ -84,12 +86,35 @@ std::optional<os::SecretBytes> AskPassword(WindowRuntime& runtime, const std::st
   return password;
 }
 
-void Tell(WindowRuntime& runtime, const std::string& text) {
+void Tell(WindowRuntime& runtime, const std::string& text,
+          MessageIcon icon = MessageIcon::kExclamation) {
   MessageBoxRequest box;
   box.caption = kCaption;
   box.text = text;
-  box.icon = MessageIcon::kExclamation;
+  box.icon = icon;
   (void)runtime.ShowMessageBox(box);
+}
+
+// What a change that went through did, in the user's words.
+std::string Done(ProtectionChange change) {
+  switch (change) {
+    case ProtectionChange::kProtect: {
+      std::string text =
+          "The data file is now protected with a password. Without the password its records "
+          "cannot be read: keep it safe.";
+      if (std::filesystem::exists(kDataBackupName)) {
+        text += std::string("\n\nThe backup ") + kDataBackupName +
+                " was made before and is not protected; the next day's backup replaces it with a "
+                "protected copy.";
+      }
+      return text;
+    }
+    case ProtectionChange::kChangePassword:
+      return "The password was changed.";
+    case ProtectionChange::kRemove:
+      return "The data file is no longer protected with a password.";
+  }
+  return {};
 }
 
 std::string PathOf(const std::string& file_name) {
@@ -145,6 +170,12 @@ int WrongPasswordDelayMs(int wrong_count) {
   if (wrong_count < 1) return 0;
   if (wrong_count > 6) return kMaxDelayMs;
   return std::min(kMaxDelayMs, 1000 << (wrong_count - 1));
+}
+
+bool IsProtectedFile(const std::string& file_name) {
+  fwf::ProtectionInfo info;
+  return fwf::ReadProtection(os::DefaultFileSystem(), PathOf(file_name), &info).ok() &&
+         info.is_protected;
 }
 
 bool UnlockDataFileAtStart(WindowRuntime& runtime, const std::string& file_name) {
@@ -210,6 +241,7 @@ bool ChangeDataFileProtection(WindowRuntime& runtime, FileManager& data, Protect
     return false;
   }
   if (next) os::ExcludeProcessFromCoreDumps();
+  Tell(runtime, Done(change), MessageIcon::kInformation);
   return true;
 }
 

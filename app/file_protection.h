@@ -26,11 +26,16 @@ int WrongPasswordDelayMs(int wrong_count);
 // unlocked with the password typed); false when the user gave up at the password window.
 bool UnlockDataFileAtStart(WindowRuntime& runtime, const std::string& file_name);
 
+// Whether the FWF file `file_name` ("data", "data.BAK") is protected with a password; false
+// also when it cannot be read (whoever opens it then reports why).
+bool IsProtectedFile(const std::string& file_name);
+
 enum class ProtectionChange { kProtect, kChangePassword, kRemove };
 
 // Carries out a popup action on the file `data` manages: asks for the passwords it needs, closes
-// the file, rewrites it and opens it again. True when the file changed;
-// otherwise the user cancelled or was told why nothing changed.
+// the file, rewrites it, opens it again and says what it did (for a protection, also that an
+// older backup is not protected). True when the file changed; otherwise the user cancelled or
+// was told why nothing changed.
 bool ChangeDataFileProtection(WindowRuntime& runtime, FileManager& data, ProtectionChange change);
 
 }  // namespace ordilan

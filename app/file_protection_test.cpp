@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "app/batch_runtime.h"
@@ -80,27 +81,35 @@ TEST(FileProtectionProcess, ProtectionIsTurnedOnChangedAndRemovedInTheBatchMode)
   testing::TempDir dir;
   testing::SeedWithFwfTool(dir.path(), {{"Acme", "5"}, {"Zed", "6"}});
   const std::string path = dir.File("data.FWF");
+  std::filesystem::copy_file(path, dir.File("data.BAK"));  // an older, unprotected backup
   const std::string popup = "key 8 MouseRightUp\nmenu ";
   const struct {
     std::string script;
     bool protected_after;
+    std::string told;
   } runs[] = {
       {popup + "Protect with a password\xE2\x80\xA6\n" +
-           "type 2 first pw\npress 3\ntype 2 first pw\npress 3\npress 7\n",
-       true},
+           "type 2 first pw\npress 3\ntype 2 first pw\npress 3\nanswer OK\npress 7\n",
+       true, "box: Quessel organizer | The data file is now protected with a password. Without the "
+             "password its records cannot be read: keep it safe.\\n\\nThe backup data.BAK was "
+             "made before and is not protected; the next day's backup replaces it with a "
+             "protected copy. | OK\n"},
       {"type 2 first pw\npress 3\n" + popup + "Change password\xE2\x80\xA6\n" +
-           "type 2 first pw\npress 3\ntype 2 second\npress 3\ntype 2 second\npress 3\npress 7\n",
-       true},
+           "type 2 first pw\npress 3\ntype 2 second\npress 3\ntype 2 second\npress 3\n"
+           "answer OK\npress 7\n",
+       true, "box: Quessel organizer | The password was changed. | OK\n"},
       {"type 2 second\npress 3\n" + popup +
-           "Remove password protection\xE2\x80\xA6\ntype 2 second\npress 3\npress 7\n",
-       false},
-      {"press 7\n", false},
+           "Remove password protection\xE2\x80\xA6\ntype 2 second\npress 3\nanswer OK\n"
+           "press 7\n",
+       false, "box: Quessel organizer | The data file is no longer protected with a password. | OK\n"},
+      {"press 7\n", false, "row: Acme"},
   };
   for (const auto& run : runs) {
     SCOPED_TRACE(run.script);
     const auto result = testing::RunScriptIn(dir.path(), run.script);
     EXPECT_EQ(result.exit_code, 0) << result.err;
     EXPECT_NE(result.out.find("row: Acme"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(run.told), std::string::npos) << result.out;
     const std::string bytes = ReadWholeFile(path);
     EXPECT_EQ(bytes.rfind("fErNseal", 0) == 0, run.protected_after);
     EXPECT_EQ(bytes.find("Acme") == std::string::npos, run.protected_after);

@@ -47,6 +47,13 @@ WindowDefinition FindWindowDefinition() {
   return window;
 }
 
+Place FindWindowPlace(const Place& main, const Place& list, Place find) {
+  find.x = main.x + list.x;
+  find.y = main.y + list.y - find.height;
+  if (find.y < 0) find.y = main.y + list.y + list.height;
+  return find;
+}
+
 void ListFind::Prepare() {
   (void)BindFindUpper();
   query_.Init(&AppSettings, &AppErrors, &runtime_);
@@ -125,16 +132,13 @@ void ListFind::RunFindWindow() {
   const WindowId find = runtime_.OpenWindow(kFindModule, kFindWindowName,
                                             WindowBindings().Bind(kFindEntry, value.get()));
   if (find == 0) return;
-  // Over the top of the list, in pixels: the two windows' dialog units may differ.
+  // In pixels: the two windows' dialog units may differ.
   runtime_.SetPixelUnits(window_, true);
   const Place main = runtime_.WindowPlace(window_);
   const Place list = runtime_.PlaceOf(window_, browse_.LISTCONTROL);
   runtime_.SetPixelUnits(window_, false);
   runtime_.SetPixelUnits(find, true);
-  Place place = runtime_.WindowPlace(find);
-  place.x = main.x + list.x;
-  place.y = main.y + list.y;
-  runtime_.SetWindowPlace(find, place);
+  runtime_.SetWindowPlace(find, FindWindowPlace(main, list, runtime_.WindowPlace(find)));
   runtime_.SetPixelUnits(find, false);
   runtime_.SelectControl(find, kFindEntry);
   for (Event event = runtime_.Accept(find); event.code != kEventNone;

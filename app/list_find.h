@@ -38,6 +38,12 @@ enum FindControl : int {
 
 WindowDefinition FindWindowDefinition();
 
+// Where the "Find" window goes: its left edge on the list's, its bottom edge on the list's top,
+// so the rows it finds stay in sight as the user types; below the list when there is no room
+// above. `main` is the main window's place, `list` the list's within it, `find` the Find
+// window's, all in pixels.
+Place FindWindowPlace(const Place& main, const Place& list, Place find);
+
 class ListFind {
  public:
   // A list column's field as the filter language names it, its title and picture.

@@ -74,6 +74,22 @@ TEST_F(ListFindTest, FindsTextInAnyColumnWithoutRegardToCase) {
   }
 }
 
+TEST(FindWindowPlace, SitsAboveTheListElseBelowIt) {
+  const Place list{10, 40, 300, 150};
+  const Place find{0, 0, 280, 60};
+  const struct {
+    Place main;
+    Place placed;
+  } cases[] = {
+      {{200, 100, 400, 300}, {210, 80, 280, 60}},   // room above: its bottom on the list's top
+      {{200, 20, 400, 300}, {210, 0, 280, 60}},     // just room
+      {{200, 10, 400, 300}, {210, 200, 280, 60}},   // none: under the list
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FindWindowPlace(c.main, list, find), c.placed) << c.main.y;
+  }
+}
+
 TEST_F(ListFindTest, TheListNarrowsWithEveryKeystrokeAndEscClearsTheFind) {
   Find("br");
   runtime_.QueueKey(kFindEntry, kEnterKey);

@@ -7,6 +7,7 @@
 
 #include "app/csv_records.h"
 #include "app/data_dictionary.h"
+#include "app/file_protection.h"
 #include "app/file_replace.h"
 #include "app/globals.h"
 #include "app/popup_actions.h"
@@ -14,6 +15,7 @@
 #include "app/report_output.h"
 #include "runtime/error_state.h"
 #include "runtime/utf8_text.h"
+#include "storage/dispatcher.h"
 #include "storage/fwf/text_csv.h"
 #include "storage/statements.h"
 #include "ui/key_codes.h"
@@ -216,6 +218,8 @@ std::string TransferActions::ListAsCsv(int& records) {
   const std::vector<std::uint8_t> kept = data.record;
   std::string text = CsvHeaderRow(layout);
   records = 0;
+  // One run of reads for the whole walk (a message about a failed read pauses it).
+  const ReadBatch batch = browse_.ReadingRun();
   browse_.ViewManager::Reset();
   if (browse_.OPENED) {
     while (browse_.ViewManager::Next() == kLevelBenign) {
@@ -277,12 +281,19 @@ void TransferActions::RestoreBackup() {
          "); nothing was restored.");
     return;
   }
+  // A backup made before the password was set is not protected, and neither is the file it
+  // becomes: the user hears of it before and after, rather than find out later.
+  const bool unprotects = IsProtectedFile(kDataFileName) && !IsProtectedFile(kDataBackupName);
+  const char* kUnprotected = "The backup is not protected with a password, so after the restore "
+                             "the data file is not either: protect it again from the list's "
+                             "popup menu (Protect with a password\x85).";
   MessageBoxRequest box;
   box.caption = "Restore backup";
   box.text = "Restore the backup of " + DescribeTime(facts->made) + " (" +
              std::to_string(facts->records) + " record" + (facts->records == 1 ? "" : "s") +
              ")?\n\nThe records now in the list are replaced by the backup's. The file as it is "
              "now is kept as " + kBeforeRestoreName + ".";
+  if (unprotects) box.text += std::string("\n\n") + kUnprotected;
   box.icon = MessageIcon::kQuestion;
   box.buttons = kButtonYes | kButtonNo;
   box.default_button = kButtonNo;
@@ -299,7 +310,9 @@ void TransferActions::RestoreBackup() {
     Tell("The backup could not be restored (" + why + "); the file is as it was.");
     return;
   }
-  Tell("The backup of " + DescribeTime(facts->made) + " was restored.", MessageIcon::kInformation);
+  Tell("The backup of " + DescribeTime(facts->made) + " was restored." +
+           (unprotects ? " The data file is not protected with a password now." : ""),
+       MessageIcon::kInformation);
 }
 
 void TransferActions::ReloadList() {

@@ -11,9 +11,12 @@
 #include <ctime>
 
 #include "app/main_window.h"
+#include "app/file_protection.h"
 #include "app/preferences.h"
 #include "app/testing_app_fixture.h"
 #include "runtime/clock.h"
+#include "storage/fwf/protection.h"
+#include "storage/os/file.h"
 #include "ui/key_codes.h"
 
 namespace ordilan {
@@ -263,6 +266,35 @@ TEST_F(TransferActionsTest, TheBackupHoldsTheFileAsItWasBeforeAnInsertOrADelete)
   Run();
   EXPECT_EQ(Stored(), std::vector<std::string>{"Bright|||||"});
   EXPECT_EQ(BackupCompanies(), (std::vector<std::string>{"Acme", "Bright"}));
+}
+
+// A backup made before the password was set: the restore says it turns protection off.
+TEST_F(TransferActionsTest, RestoringAnUnprotectedBackupOverAProtectedFileSaysSo) {
+  Store({"Acme", "1"});
+  ASSERT_EQ((Copy(DataDeclaration(), kDataBackupName), ErrorCode()), 0);
+  SetModified(kDataBackupName, 2031, 5, 19, 8);
+  (void)DataRelations.Close();
+  ASSERT_TRUE(fwf::ChangeFileProtection(os::DefaultFileSystem(), "data.FWF", std::nullopt, "pw",
+                                        fwf::KdfParameters{10, 1, 1})
+                  .ok());
+  ASSERT_TRUE(IsProtectedFile(kDataFileName));
+  runtime_.QueueClick(kMainList, 1, kMouseRightUp);
+  runtime_.QueueMenuChoice("Restore backup\x85");
+  runtime_.QueueAnswer(kButtonYes);
+  runtime_.QueueAnswer(kButtonOk);
+  Run();
+  ASSERT_EQ(runtime_.MessageBoxesShown().size(), 2u);
+  EXPECT_NE(Box(0).text.find("\n\nThe backup is not protected with a password, so after the "
+                             "restore the data file is not either"),
+            std::string::npos)
+      << Box(0).text;
+  EXPECT_EQ(Box(1).text,
+            "The backup of 19 May 2031 08:00 was restored. The data file is not protected with a "
+            "password now.");
+  EXPECT_FALSE(IsProtectedFile(kDataFileName));
+  EXPECT_TRUE(IsProtectedFile(kBeforeRestoreName));
+  ASSERT_EQ(DataRelations.Open(), kLevelBenign);
+  EXPECT_EQ(Stored(), std::vector<std::string>{"Acme|1||||"});
 }
 
 TEST_F(TransferActionsTest, RestoreOffersTheBackupWithItsDateAndKeepsTheFileItReplaces) {

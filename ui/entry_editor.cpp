@@ -281,6 +281,9 @@ EntryKeyResult EntryEditor::Key(int key_code) {
       all_selected_ = false;
       cursor_ = positional_ ? positions_.size() : text_.size();
       return EntryKeyResult::kDone;
+    case kCtrlKey | kAKey:
+      all_selected_ = true;
+      return EntryKeyResult::kDone;
     default:
       return EntryKeyResult::kNotEditing;
   }

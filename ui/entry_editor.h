@@ -53,7 +53,7 @@ class EntryEditor {
   bool Type(unsigned char c);
   // Types each character in turn; the number of characters refused.
   int TypeText(std::string_view text);
-  // Backspace, Delete, Left, Right, Home and End.
+  // Backspace, Delete, Left, Right, Home, End, and Ctrl+A, which selects the whole text.
   EntryKeyResult Key(int key_code);
 
   const std::string& Text() const { return text_; }

@@ -108,6 +108,29 @@ TEST(EntryEditor, LoadSelectsEverythingUntilTheCursorMoves) {
   EXPECT_EQ(editor.Text(), "");
 }
 
+TEST(EntryEditor, CtrlASelectsEverythingSoTypingReplacesIt) {
+  const struct {
+    const char* picture;
+    const char* loaded;
+    const char* typed;
+    const char* text;
+  } cases[] = {
+      {"@s10", "Acme", "Zed", "Zed"},
+      {"@n5", "123", "7", "7"},
+      {"@p##-##p", "12-34", "9", "9 -  "},
+  };
+  for (const auto& c : cases) {
+    EntryEditor editor(c.picture);
+    editor.Load(c.loaded);
+    EXPECT_EQ(editor.Key(kEndKey), EntryKeyResult::kDone);
+    EXPECT_FALSE(editor.AllSelected());
+    EXPECT_EQ(editor.Key(kCtrlKey | kAKey), EntryKeyResult::kDone);
+    EXPECT_TRUE(editor.AllSelected()) << c.picture;
+    EXPECT_EQ(editor.TypeText(c.typed), 0);
+    EXPECT_EQ(editor.Text(), c.text) << c.picture;
+  }
+}
+
 TEST(EntryEditor, DeletingMayNotLeaveAnImpossibleNumber) {
   EntryEditor editor("@n-8.2");  // four integer digits
   editor.TypeText("1234.56");

@@ -318,6 +318,16 @@ TEST_P(WindowRuntimeContract, TabStoresTheTypedTextAndMovesOn) {
   EXPECT_EQ(w.rt().FocusedControl(w.id()), kCount);
 }
 
+TEST_P(WindowRuntimeContract, CtrlAInAnEntrySelectsItsTextSoTypingReplacesIt) {
+  ContractWindow w(GetParam());
+  w.driver().TypeInto(w.id(), kName, "Bri");
+  w.driver().Key(w.id(), kCtrlKey | kAKey);
+  w.driver().TypeInto(w.id(), kName, "Zed");
+  w.driver().Key(w.id(), kTabKey);
+  (void)w.Drain();
+  EXPECT_EQ(w.name_->GetText().substr(0, 4), "Zed ");
+}
+
 TEST_P(WindowRuntimeContract, EnterAcceptsTheEntryThenPressesTheDefaultButton) {
   ContractWindow w(GetParam());
   w.driver().TypeInto(w.id(), kCount, "9");

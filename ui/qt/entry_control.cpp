@@ -110,6 +110,11 @@ void EntryControl::keyPressEvent(QKeyEvent* event) {
     TypeText(QApplication::clipboard()->text());
     return;
   }
+  if (event->matches(QKeySequence::SelectAll)) {
+    (void)editor_->Key(kCtrlKey | kAKey);
+    ShowEditor();
+    return;
+  }
   const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
   int key_code = 0;
   switch (event->key()) {

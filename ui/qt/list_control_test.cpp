@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 #include <vector>
 
 namespace ordilan::qt {
@@ -49,6 +52,24 @@ class ListControlTest : public ::testing::Test {
   ListControl list_;
   std::vector<ListAction> actions_;
 };
+
+TEST_F(ListControlTest, ACellItsColumnCutsOffShowsItsWholeTextAsATip) {
+  rows_.rows[1][0] = QStringLiteral("A company name far too wide for ninety pixels");
+  list_.Reload();
+  const struct {
+    int row;
+    QString tip;
+  } cases[] = {{1, QString()}, {2, rows_.rows[1][0]}};  // a tip goes after a delay: none first
+  for (const auto& c : cases) {
+    QWidget* viewport = list_.view()->viewport();
+    const QPoint at =
+        list_.view()->visualRect(list_.view()->model()->index(c.row - 1, 0)).center();
+    QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &help);
+    EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), c.tip) << c.row;
+  }
+  QToolTip::hideText();
+}
 
 TEST_F(ListControlTest, ShowsExactlyTheSourceRowsWithHeadingsWidthsAndJustification) {
   EXPECT_EQ(list_.RowCount(), 5);

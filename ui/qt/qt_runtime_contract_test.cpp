@@ -81,6 +81,9 @@ class QtRuntimeUnderTest : public RuntimeUnderTest {
       case kEscKey:
         QTest::keyClick(target, Qt::Key_Escape);
         break;
+      case kCtrlKey | kAKey:
+        QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+        break;
       default:
         problems_.push_back("no Qt key for key code " + std::to_string(key_code));
     }
