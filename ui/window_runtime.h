@@ -39,8 +39,9 @@
 // Keys with a meaning of their own (unless registered as alert keys): Tab and Shift+Tab accept
 // the focused entry and move the focus; Enter on a button presses it, elsewhere it accepts the
 // focused entry and then presses the button marked kControlDefault, if any (the focus stays
-// where it was), else moves on like Tab; Esc presses the button marked
-// kControlStandardCancel, if any, else posts kEventCloseWindow; in an immediate list Up, Down,
+// where it was), else moves on like Tab; Esc accepts the focused entry, as a click elsewhere
+// would, and then presses the button marked kControlStandardCancel, if any, else posts
+// kEventCloseWindow; in an immediate list Up, Down,
 // PgUp, PgDn, Ctrl+Home and Ctrl+End deliver the scroll events 3 to 8.
 //
 // Accept-all pass. StartAcceptAll makes the following Accepts deliver kEventAccepted for every
