@@ -15,6 +15,7 @@
 #include "app/report_output.h"
 #include "runtime/error_state.h"
 #include "runtime/utf8_text.h"
+#include "storage/dispatcher.h"
 #include "storage/fwf/text_csv.h"
 #include "storage/statements.h"
 #include "ui/key_codes.h"
@@ -217,6 +218,8 @@ std::string TransferActions::ListAsCsv(int& records) {
   const std::vector<std::uint8_t> kept = data.record;
   std::string text = CsvHeaderRow(layout);
   records = 0;
+  // One run of reads for the whole walk (a message about a failed read pauses it).
+  const ReadBatch batch = browse_.ReadingRun();
   browse_.ViewManager::Reset();
   if (browse_.OPENED) {
     while (browse_.ViewManager::Next() == kLevelBenign) {

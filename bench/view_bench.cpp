@@ -2,11 +2,12 @@
 // with a case-insensitive key on the first, read through a VIEW ordered by UPPER(company).
 // Prints, per size: the first row after OPEN, the next 20 rows, a RESET to a saved position in
 // the middle with its first row (all three walk the key), a filtered scan's rows per second (the
-// filter bounds the key walk), the same scan with BUFFER, and the first row of an ORDER no key
-// serves (every row sorted first); SQLite's equivalent queries in the same run. The FWF file is
-// filled through LOGOUT/COMMIT in batches of 10000. SQLite runs with synchronous FULL, its
-// statements prepared before the clock starts, and reads each row's last column as the view loads
-// each row's record. Usage: view_bench [--summary] [sizes...] (default 10000 1000000).
+// filter bounds the key walk), the same scan with BUFFER, both again read by a caller that opens
+// one read batch per 100 rows (as a list's page or a report's time slice), and the first row of
+// an ORDER no key serves (every row sorted first); SQLite's equivalent queries in the same run.
+// The FWF file is filled through LOGOUT/COMMIT in batches of 10000. SQLite runs with synchronous
+// FULL, its statements prepared before the clock starts, and reads each row's last column as the
+// view loads each row's record. Usage: view_bench [--summary] [sizes...] (default 10000 1000000).
 #include <sqlite3.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "bench/bench_support.h"
 #include "runtime/error_state.h"
 #include "runtime/value_ref.h"
+#include "storage/dispatcher.h"
 #include "storage/file_desc.h"
 #include "storage/fwf/fwf_driver.h"
 #include "storage/statements.h"
@@ -146,20 +149,37 @@ void Run(int size, const std::string& dir) {
   if (ErrorCode() != 0) Fail("first row again");
   Close(view);
   view.filter = "UPPER(DAT:COMPANY) >= 'M'";
-  auto scan_rows = [&](int page_size, int& rows) {
+  // `batch_rows` > 0: the caller reads in runs of that many rows, each in one read batch, as a
+  // list fills a page or a report its time slice.
+  auto scan_rows = [&](int page_size, int batch_rows, int& rows) {
     rows = 0;
     return Time([&] {
       Open(view);
       if (page_size > 0) Buffer(view, page_size, 0, 0, 0);
       Set(view);
-      for (Next(view); ErrorCode() == 0; Next(view)) ++rows;
+      std::optional<ReadBatch> batch;
+      for (;;) {
+        if (batch_rows > 0 && rows % batch_rows == 0) {
+          batch.reset();
+          batch.emplace(*file);
+        }
+        Next(view);
+        if (ErrorCode() != 0) break;
+        ++rows;
+      }
+      batch.reset();
       Close(view);
     });
   };
+  constexpr int kCallerBatchRows = 100;
   int filtered = 0;
-  const double scan = scan_rows(0, filtered);
+  const double scan = scan_rows(0, 0, filtered);
   int buffered_rows = 0;
-  const double buffered_scan = scan_rows(100, buffered_rows);
+  const double buffered_scan = scan_rows(100, 0, buffered_rows);
+  int batched_rows = 0;
+  const double batched_scan = scan_rows(0, kCallerBatchRows, batched_rows);
+  int buffered_batched_rows = 0;
+  const double buffered_batched_scan = scan_rows(100, kCallerBatchRows, buffered_batched_rows);
   view.filter.clear();
   view.order = "-UPPER(DAT:COMPANY)";  // the key walked backwards, group by group
   const double descending_first = Time([&] {
@@ -220,6 +240,10 @@ void Run(int size, const std::string& dir) {
               filtered / scan, filtered, sql_filtered / sql_scan, sql_filtered);
   std::printf("  filtered scan, BUFFER  view %10.0f rows/s (%d, pages of 100 rows)\n",
               buffered_rows / buffered_scan, buffered_rows);
+  std::printf("  same, caller's batch   view %10.0f rows/s (%d, one batch per %d rows)\n",
+              batched_rows / batched_scan, batched_rows, kCallerBatchRows);
+  std::printf("  same, BUFFER + batch   view %10.0f rows/s (%d)\n",
+              buffered_batched_rows / buffered_batched_scan, buffered_batched_rows);
   std::printf("  first row, descending  view %10.6f s   sqlite %10.6f s\n", descending_first,
               sql_descending_first);
   std::printf("  first row, sorted      view %10.6f s   sqlite %10.6f s   (ORDER no key serves)\n",
@@ -229,6 +253,9 @@ void Run(int size, const std::string& dir) {
   SummaryLine("VIEW RESET to the middle and its row", size, reset, sql_reset);
   SummaryLine("VIEW filtered scan (time for the same rows)", size, scan, sql_scan);
   SummaryLine("VIEW filtered scan with BUFFER", size, buffered_scan, sql_scan);
+  SummaryLine("VIEW filtered scan, caller's batch", size, batched_scan, sql_scan);
+  SummaryLine("VIEW filtered scan with BUFFER, caller's batch", size, buffered_batched_scan,
+              sql_scan);
   SummaryLine("VIEW first row, descending", size, descending_first, sql_descending_first);
   SummaryLine("VIEW first row, ORDER no key serves", size, sorted_first, sql_sorted_first);
 }

@@ -45,6 +45,7 @@ void ProcessManager::SetStepBounds() {
   // they were.
   std::vector<std::vector<std::uint8_t>> saved;
   for (FileDesc* file : VIEW->Files()) saved.push_back(file->record);
+  const ReadBatch batch = ReadingRun();
   ViewManager::Reset();
   std::string low;
   std::string high;

@@ -120,28 +120,33 @@ Level ReportManager::OnTimer() {
     Runtime().SetWindowHidden(Window(), false);
     DEFERWINDOW = 0;
   }
-  for (;;) {
-    while (PROCESS->RECORDSPROCESSED - start < RECORDSPERCYCLE) {
-      const Level level = PROCESS->OnRecord();
-      if (level == kLevelFatal || REPORT->aborted()) {
-        StopRun(true);
-        return kLevelNotify;
+  {
+    // One time slice's records are one run of reads; it ends with the slice, before the event loop
+    // turns again.
+    const ReadBatch batch = PROCESS->ReadingRun();
+    for (;;) {
+      while (PROCESS->RECORDSPROCESSED - start < RECORDSPERCYCLE) {
+        const Level level = PROCESS->OnRecord();
+        if (level == kLevelFatal || REPORT->aborted()) {
+          StopRun(true);
+          return kLevelNotify;
+        }
+        if (level == kLevelNotify) return kLevelNotify;
+        if (Next() != kLevelBenign) {
+          StopRun(false);
+          return kLevelNotify;
+        }
       }
-      if (level == kLevelNotify) return kLevelNotify;
-      if (Next() != kLevelBenign) {
-        StopRun(false);
-        return kLevelNotify;
+      const std::int32_t elapsed = ClockElapsed(t0, Now());
+      if (elapsed * 5 < TIMESLICE * 4)
+        RECORDSPERCYCLE = std::min(RECORDSPERCYCLE * 2, kMaxRecordsPerCycle);
+      if (elapsed * 2 >= TIMESLICE) {
+        if (elapsed * 2 > TIMESLICE * 3 && RECORDSPERCYCLE > 1) {
+          RECORDSPERCYCLE = static_cast<std::int32_t>(
+              Decimal::FromInt64(RECORDSPERCYCLE).Multiply(Decimal::FromText("0.5")).ToInt64());
+        }
+        break;
       }
-    }
-    const std::int32_t elapsed = ClockElapsed(t0, Now());
-    if (elapsed * 5 < TIMESLICE * 4)
-      RECORDSPERCYCLE = std::min(RECORDSPERCYCLE * 2, kMaxRecordsPerCycle);
-    if (elapsed * 2 >= TIMESLICE) {
-      if (elapsed * 2 > TIMESLICE * 3 && RECORDSPERCYCLE > 1) {
-        RECORDSPERCYCLE = static_cast<std::int32_t>(
-            Decimal::FromInt64(RECORDSPERCYCLE).Multiply(Decimal::FromText("0.5")).ToInt64());
-      }
-      break;
     }
   }
   return WindowManager::OnWindowEvent();

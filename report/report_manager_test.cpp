@@ -9,6 +9,7 @@
 
 #include "framework/browse/query_by_example.h"
 #include "report/testing_report_fixture.h"
+#include "storage/dispatcher.h"
 
 namespace ordilan::testing {
 namespace {
@@ -55,6 +56,22 @@ TEST_F(ReportManagerTest, BatchSizeDoublesWithinOneTimerEventWhileUnderHalfTheSl
   EXPECT_EQ(timer_events_, 2);
   EXPECT_EQ(percent_, 100);
   EXPECT_TRUE(printer_.ended());
+}
+
+TEST_F(ReportManagerTest, EachTimeSliceReadsInOneReadBatchThatEndsWithTheSlice) {
+  AddCompanies(40);
+  cost = [](int) { return 2; };  // a few timer events
+  std::vector<std::size_t> open_per_record;
+  record_level = [&](int) {
+    open_per_record.push_back(OpenReadBatches());
+    return kLevelBenign;
+  };
+  runtime_.QueueTimersUntilClosed(20);
+  EXPECT_EQ(RunReport(), kResponseCompleted);
+  EXPECT_EQ(PrintedCompanies(), Companies(1, 40));
+  EXPECT_GT(timer_events_, 1);
+  EXPECT_EQ(open_per_record, std::vector<std::size_t>(40, 1));
+  EXPECT_EQ(OpenReadBatches(), 0u);
 }
 
 TEST_F(ReportManagerTest, BatchSizeHalvesAfterASlowEvent) {

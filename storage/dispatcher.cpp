@@ -1,5 +1,6 @@
 #include "storage/dispatcher.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "runtime/error_codes.h"
@@ -10,6 +11,9 @@ namespace ordilan {
 namespace {
 
 std::atomic<ViewDriver*> view_engine{nullptr};
+
+// The read batches open on this thread, outermost first (ReadBatchPause ends them all).
+thread_local std::vector<ReadBatch*> open_batches;
 
 const DriverRegistration* RegistrationOf(FileDesc& file) {
   if (file.statements.registration == nullptr) {
@@ -64,12 +68,16 @@ std::int32_t Dispatch(OpCode op, FileDesc& file, DriverArgs args) {
   return result;
 }
 
-ReadBatch::ReadBatch(FileDesc& file) { Begin(file); }
+ReadBatch::ReadBatch(FileDesc& file) {
+  Begin(file);
+  open_batches.push_back(this);
+}
 
 ReadBatch::ReadBatch(const std::vector<FileDesc*>& files) {
   for (FileDesc* file : files) {
     if (file != nullptr) Begin(*file);
   }
+  open_batches.push_back(this);
 }
 
 void ReadBatch::Begin(FileDesc& file) {
@@ -79,11 +87,58 @@ void ReadBatch::Begin(FileDesc& file) {
   held_.emplace_back(driver, &file);
 }
 
-ReadBatch::~ReadBatch() {
+void ReadBatch::EndAll() {
   // Last taken, first let go.
   for (auto held = held_.rbegin(); held != held_.rend(); ++held) {
     held->first->EndReadBatch(*held->second);
   }
+}
+
+void ReadBatch::BeginAgain() {
+  for (auto& [driver, file] : held_) driver->BeginReadBatch(*file);
+}
+
+ReadBatch::~ReadBatch() {
+  std::erase(open_batches, this);
+  if (!paused_) EndAll();
+}
+
+ReadBatchPause::ReadBatchPause() {
+  // Innermost first, as the batches would end on their own; one paused already stays as it is.
+  for (auto batch = open_batches.rbegin(); batch != open_batches.rend(); ++batch) {
+    if ((*batch)->paused_) continue;
+    (*batch)->EndAll();
+    (*batch)->paused_ = true;
+    paused_.push_back(*batch);
+  }
+}
+
+ReadBatchPause::~ReadBatchPause() {
+  for (auto batch = paused_.rbegin(); batch != paused_.rend(); ++batch) {
+    (*batch)->BeginAgain();
+    (*batch)->paused_ = false;
+  }
+}
+
+std::size_t OpenReadBatches() {
+  return static_cast<std::size_t>(
+      std::count_if(open_batches.begin(), open_batches.end(),
+                    [](const ReadBatch* batch) { return !batch->paused_; }));
+}
+
+ChangeStamp StampOf(FileDesc& file) {
+  FileDriver* driver = DriverOf(file);
+  return driver == nullptr ? ChangeStamp::Unknown() : driver->StampOf(file);
+}
+
+bool ReuseRecord(FileDesc& file, std::int32_t pointer, const ChangeStamp& seen,
+                 std::span<const std::uint8_t> image) {
+  if (image.size() != file.record.size() || file.statements.trace.enabled) return false;
+  FileDriver* driver = DriverOf(file);
+  if (driver == nullptr || !driver->AdoptRecord(file, pointer, seen)) return false;
+  std::copy(image.begin(), image.end(), file.record.begin());
+  file.statements.last_call_failed = false;
+  return true;
 }
 
 ViewDriver* QueryViewEntry(FileDesc& file) {

@@ -49,6 +49,8 @@ std::string* DriverArgs::Reply(std::size_t i) const {
 ViewDriver* FileDriver::ViewEntry(FileDesc&) { return nullptr; }
 void FileDriver::BeginReadBatch(FileDesc&) {}
 void FileDriver::EndReadBatch(FileDesc&) {}
+ChangeStamp FileDriver::StampOf(FileDesc&) { return ChangeStamp::Unknown(); }
+bool FileDriver::AdoptRecord(FileDesc&, std::int32_t, const ChangeStamp&) { return false; }
 
 bool DriverRegistration::Supports(OpCode op) const {
   const int code = static_cast<int>(op);

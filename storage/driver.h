@@ -97,6 +97,22 @@ class DriverArgs {
 
 class ViewDriver;
 
+// A driver's answer to "has anything changed?" (FileDriver::StampOf); meaningful only between
+// stamps of one open FILE.
+struct ChangeStamp {
+  std::array<std::uint64_t, 3> value{};
+  bool known = false;
+
+  static ChangeStamp Unknown() { return {}; }
+  static ChangeStamp Of(std::uint64_t first, std::uint64_t second, std::uint64_t third) {
+    return {{first, second, third}, true};
+  }
+  // An unknown stamp matches none, itself included.
+  bool Matches(const ChangeStamp& other) const {
+    return known && other.known && value == other.value;
+  }
+};
+
 // For a driver's inner steps that hand an error code out through `error` beside their result:
 // records `code` and gives the result a failed operation has, so that a failure is one statement:
 //   if (table == nullptr) return FailWith(error, kErrorFileNotOpen);
@@ -123,6 +139,19 @@ class FileDriver {
   // The default does nothing.
   virtual void BeginReadBatch(FileDesc& file);
   virtual void EndReadBatch(FileDesc& file);
+
+  // "Has anything in `file` changed?" made cheap: two stamps of one open FILE that Match mean
+  // that no record of it changed in between, by this process or any other. The default is never
+  // known, so a caller always reads again. A driver may take its access lock to answer (inside a
+  // read batch it keeps it, as for a read).
+  virtual ChangeStamp StampOf(FileDesc& file);
+  // Makes record `pointer` the current record of `file`, as a successful GET(file, pointer)
+  // would, without reading it: for a caller that holds the record as such a GET (or a read that
+  // landed on it) left it while StampOf(file) gave `seen`, and puts those bytes back into the
+  // record buffer itself. The driver does it only while the stamp still matches `seen` and
+  // nothing else a GET does is pending (a HOLD or WATCH to take, memos to read); it answers
+  // whether it did. The FILE's sequential position is left where it is. The default never does.
+  virtual bool AdoptRecord(FileDesc& file, std::int32_t pointer, const ChangeStamp& seen);
 };
 
 

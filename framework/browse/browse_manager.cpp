@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -186,6 +187,7 @@ void BrowseManager::FillRow() {
 }
 
 void BrowseManager::Fetch(int direction) {
+  const ReadBatch batch = ReadingRun();
   bool forward = direction == kFetchForward;
   const bool quick = QUICKSCAN != 0 && ITEMSTOFILL > 1;
   if (quick) PRIMARY->SetQuickScan(true, 0);
@@ -240,12 +242,15 @@ void BrowseManager::ReloadPage(int mode) {
   std::string remembered;
   bool at_start = false;
   Open();
+  // The page's reads as one run; the list is shown after it.
+  std::optional<ReadBatch> batch(std::in_place, ViewFiles());
   if (mode == 2) {
     rows_above = RETAINROW ? std::min(CURRENTCHOICE, LASTITEMS) - 1 : 0;
   } else if (Rows() > 0) {
     remembered = RowPosition(std::min(CURRENTCHOICE, Rows()));
     int first = 1;
     if (!RepositionAtRow(first, false)) {
+      batch.reset();
       RefreshControls();  // the rows shown stay
       return;
     }
@@ -275,6 +280,7 @@ void BrowseManager::ReloadPage(int mode) {
   ITEMSTOFILL = std::max(0, LASTITEMS - Rows());
   FILELOADED = Rows() < LASTITEMS && saw_start_ && saw_end_ && !fetch_failed_ ? 1 : 0;
   if (Rows() == 0) CURRENTCHOICE = 0;
+  batch.reset();
   RefreshControls();
 }
 
@@ -407,6 +413,7 @@ void BrowseManager::UpdateStepBounds() {
   // Reading the first and the last record must not disturb the record buffers.
   std::vector<std::vector<std::uint8_t>> saved;
   for (FileDesc* file : VIEW->Files()) saved.push_back(file->record);
+  const ReadBatch batch = ReadingRun();
   ViewManager::Reset();
   std::string low;
   std::string high;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "framework/browse/testing_browse_fixture.h"
+#include "storage/dispatcher.h"
 #include "ui/event_codes.h"
 
 namespace ordilan::testing {
@@ -404,6 +405,36 @@ TEST_F(BrowseTest, QuickScanIsOnOnlyDuringMultiRowFetches) {
   browse_.HandleScroll(kEventScrollDown);
   EXPECT_EQ(Highlighted(), "I");
   EXPECT_TRUE(relations_.quick_scans.empty()) << "not for a single row";
+}
+
+TEST_F(BrowseTest, EachPageIsReadInOneReadBatchThatEndsBeforeTheListIsShown) {
+  AddCompanies(kTen);
+  InitBrowse();
+  std::vector<std::size_t> open_per_row;
+  browse_.on_row = [&] { open_per_row.push_back(OpenReadBatches()); };
+  const struct {
+    const char* action;
+    std::function<void()> run;
+  } actions[] = {
+      {"first page", [&] { browse_.ResetOrdering(false); }},
+      {"page down", [&] { browse_.HandleScroll(kEventPageDown); }},
+      {"page up", [&] { browse_.HandleScroll(kEventPageUp); }},
+      {"to the end", [&] { browse_.HandleScroll(kEventScrollBottom); }},
+      {"one row past the top",
+       [&] {
+         browse_.HandleScroll(kEventScrollTop);
+         browse_.HandleScroll(kEventScrollUp);
+       }},
+      {"reload", [&] { browse_.ResetOrdering(true); }},
+  };
+  for (const auto& action : actions) {
+    SCOPED_TRACE(action.action);
+    open_per_row.clear();
+    action.run();
+    EXPECT_FALSE(open_per_row.empty());
+    for (std::size_t open : open_per_row) EXPECT_GE(open, 1u);
+    EXPECT_EQ(OpenReadBatches(), 0u);
+  }
 }
 
 }  // namespace

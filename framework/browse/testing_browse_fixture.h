@@ -85,6 +85,12 @@ class BrowseWindow : public WindowManager {
 class TestBrowse : public BrowseManager {
  public:
   using BrowseManager::DragThumb;
+  // Called for every row read, as the record check; accepts the row.
+  int CheckRecord() override {
+    if (on_row) on_row();
+    return BrowseManager::CheckRecord();
+  }
+  std::function<void()> on_row;
 };
 
 class BrowseTest : public DataFileTest {

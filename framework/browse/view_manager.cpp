@@ -164,6 +164,12 @@ void ViewManager::ThrowViewError() {
   file.Throw(kMessageViewOpenError);
 }
 
+ReadBatch ViewManager::ReadingRun() const { return ReadBatch(ViewFiles()); }
+
+std::vector<FileDesc*> ViewManager::ViewFiles() const {
+  return VIEW != nullptr ? VIEW->Files() : std::vector<FileDesc*>();
+}
+
 bool ViewManager::BuildFilterText(std::string& text) const {
   text.clear();
   const Ordering* order = CurrentOrdering();

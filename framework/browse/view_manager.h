@@ -29,6 +29,7 @@
 
 #include "framework/browse/field_pairs.h"
 #include "framework/data/error_manager.h"
+#include "storage/dispatcher.h"
 #include "storage/view_desc.h"
 
 namespace ordilan {
@@ -129,6 +130,10 @@ class ViewManager {
   // The current sort order; null before the first AddOrdering.
   Ordering* CurrentOrdering() const { return ORDER == nullptr ? nullptr : ORDER->Current(); }
   FileManager& PrimaryFile() const;
+  // One read batch over the VIEW's files (none before Init), for a run of reads that belong
+  // together: a page of a list, a report's time slice. Never kept across a wait for the user.
+  ReadBatch ReadingRun() const;
+  std::vector<FileDesc*> ViewFiles() const;  // the VIEW's files; none before Init
 
   // Fields, in declaration order.
   std::uint8_t DISPOSEORDER = 0;

@@ -6,6 +6,7 @@
 
 #include "framework/data/builtin_catalogue.h"
 #include "runtime/error_state.h"
+#include "storage/dispatcher.h"
 #include "ui/message_box.h"
 #include "ui/window_runtime.h"
 
@@ -215,6 +216,8 @@ int ErrorManager::ShowCurrent(std::string_view text, MessageIcon icon, int butto
   request.icon = icon;
   request.buttons = buttons;
   request.default_button = default_button;
+  // The user may take as long as they like: no read batch keeps its access locks meanwhile.
+  const ReadBatchPause pause;
   return runtime_->ShowMessageBox(request);
 }
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "framework/data/error_manager.h"
 #include "runtime/error_state.h"
+#include "storage/dispatcher.h"
 #include "ui/scripted_runtime.h"
 
 namespace ordilan {
@@ -95,6 +98,36 @@ TEST_F(ErrorHandlersTest, ShowMessageUsesGivenButtonsAndIgnoresLevel) {
   EXPECT_EQ(LastBox().request.caption, "Save Record");
   EXPECT_EQ(LastBox().request.icon, MessageIcon::kExclamation);
   EXPECT_EQ(LastBox().request.buttons, kButtonYes | kButtonNo | kButtonCancel);
+}
+
+// Notes how many read batches were open while each message box was up.
+class BatchNotingRuntime : public ScriptedRuntime {
+ public:
+  int ShowMessageBox(const MessageBoxRequest& request) override {
+    open_while_shown.push_back(OpenReadBatches());
+    return ScriptedRuntime::ShowMessageBox(request);
+  }
+  std::vector<std::size_t> open_while_shown;
+};
+
+TEST(ErrorHandlersBatchTest, NoReadBatchStaysOpenWhileAMessageWaitsForTheUser) {
+  BatchNotingRuntime runtime;
+  ErrorManager errors;
+  errors.Init(&runtime);
+  FileDesc outer_file;
+  FileDesc inner_file;
+  {
+    const ReadBatch outer(outer_file);
+    const ReadBatch inner(inner_file);
+    ASSERT_EQ(OpenReadBatches(), 2u);
+    runtime.QueueAnswer(kButtonOk);
+    errors.SetFileName("data");
+    EXPECT_EQ(errors.Throw(22), kLevelNotify);
+    EXPECT_EQ(OpenReadBatches(), 2u);  // open again once answered
+  }
+  EXPECT_EQ(OpenReadBatches(), 0u);
+  EXPECT_EQ(runtime.open_while_shown, std::vector<std::size_t>{0});
+  errors.Kill();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "storage/fwf/fwf_driver.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,54 @@ class Serving {
   FileDesc* previous_;
 };
 
+// Operations of this process that may have changed an FWF file (or what a FILE shows of one):
+// counted before and after each, so that a stamp taken on any thread meanwhile differs from one
+// taken before or after.
+std::atomic<std::uint64_t> changes_made{0};
+
+class ChangeInProgress {
+ public:
+  explicit ChangeInProgress(bool changes) : changes_(changes) {
+    if (changes_) changes_made.fetch_add(1, std::memory_order_relaxed);
+  }
+  ~ChangeInProgress() {
+    if (changes_) changes_made.fetch_add(1, std::memory_order_relaxed);
+  }
+  ChangeInProgress(const ChangeInProgress&) = delete;
+  ChangeInProgress& operator=(const ChangeInProgress&) = delete;
+
+ private:
+  bool changes_;
+};
+
+// What the FILE's header check found (every commit, recovery and rollback of another open
+// changes one of these) and what this process changed since.
+ChangeStamp StampNow(const FwfFileState& state) {
+  const FileHeader& header = state.store->header();
+  return ChangeStamp::Of(std::uint64_t{header.change_count} << 32 | header.committed_end,
+                         std::uint64_t{header.root_page} << 32 | header.shadow_end,
+                         changes_made.load(std::memory_order_relaxed));
+}
+
+// Operations on whole files and transactions: each may change what a FILE shows.
+bool ChangesFiles(Op op) {
+  switch (op) {
+    case Op::kOpen:
+    case Op::kShare:
+    case Op::kCreate:
+    case Op::kRemove:
+    case Op::kRename:
+    case Op::kLogout:
+    case Op::kCommit:
+    case Op::kRollback:
+    case Op::kCopy:
+    case Op::kClose:
+      return true;
+    default:
+      return false;
+  }
+}
+
 FwfFileState* StateOf(FileDesc& file) {
   auto* state = dynamic_cast<FwfFileState*>(file.driver_state.get());
   return state != nullptr && state->store ? state : nullptr;
@@ -90,6 +139,8 @@ std::int32_t FwfDriver::Call(OpCode op, FileDesc& file, DriverArgs args) {
 }
 
 std::int32_t FwfDriver::Serve(OpCode op, FileDesc& file, DriverArgs args, int* error) {
+  // (An operation on the open table counts as a change when it writes: ServeOpenTable.)
+  const ChangeInProgress change(ChangesFiles(op));
   switch (op) {
     // Operations that need no open table.
     case Op::kOpen:
@@ -163,6 +214,7 @@ std::int32_t FwfDriver::ServeOpenTable(OpCode op, FileDesc& file, FwfFileState& 
     if (PostBuildEvent(file)) return 0;
     state.pending_build.reset();  // no window to answer: build now
   }
+  const ChangeInProgress change(kind != OperationAccess::Kind::kRead);
   const OperationAccess access(file, state, kind, error);
   if (!access.granted()) return 0;
   TableRecords records(state, file);
@@ -177,6 +229,29 @@ void FwfDriver::EndReadBatch(FileDesc& file) {
   FwfFileState* state = StateOf(file);
   if (state == nullptr || state->read_batches == 0) return;
   if (--state->read_batches == 0 && state->reader_slot >= 0) state->UnlockAccess();
+}
+
+ChangeStamp FwfDriver::StampOf(FileDesc& file) {
+  const FwfFileState* state = StateOf(file);
+  // Without the lock the header check's findings may be stale already.
+  if (state == nullptr || (!state->exclusive && !state->writer && state->reader_slot < 0)) {
+    return ChangeStamp::Unknown();
+  }
+  return StampNow(*state);
+}
+
+bool FwfDriver::AdoptRecord(FileDesc& file, std::int32_t pointer, const ChangeStamp& seen) {
+  FwfFileState* state = StateOf(file);
+  // What else a GET would do stays with a GET: a hold or watch to take, memos to read.
+  if (state == nullptr || pointer <= 0 || !seen.known || state->hold_next || state->watch_next ||
+      state->no_memo || !file.memos.empty()) {
+    return false;
+  }
+  int error = 0;
+  const OperationAccess access(file, *state, OperationAccess::Kind::kRead, &error);
+  if (!access.granted() || !StampNow(*state).Matches(seen)) return false;
+  state->current = static_cast<std::uint32_t>(pointer);
+  return true;
 }
 
 std::int32_t FwfDriver::RunPendingBuild(FileDesc& file, FwfFileState& state, int* error) {

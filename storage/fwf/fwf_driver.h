@@ -26,6 +26,10 @@ class FwfDriver final : public FileDriver {
   // Reading operations of a batch share one reader slot and one header check (file_state.h).
   void BeginReadBatch(FileDesc& file) override;
   void EndReadBatch(FileDesc& file) override;
+  // Known while the FILE's access lock is held (or it is opened exclusively): the header as the
+  // lock's header check found it, and this process's changes to FWF files so far.
+  ChangeStamp StampOf(FileDesc& file) override;
+  bool AdoptRecord(FileDesc& file, std::int32_t pointer, const ChangeStamp& seen) override;
 
   // The file system files are opened through (tests inject a fault-injecting one).
   void set_file_system(os::FileSystem* fs) { fs_ = fs; }

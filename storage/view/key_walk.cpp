@@ -469,11 +469,13 @@ int KeyWalkPlan::Walk(const Boundary& from, int direction, std::size_t limit, co
 
 int KeyWalkPlan::Read(const Boundary& from, int direction, std::size_t limit,
                       std::vector<Row>& out) {
+  maker_.KeepRecords(keep_records_);
   return Walk(from, direction, limit, [&](Row&& row) { out.push_back(std::move(row)); });
 }
 
 int KeyWalkPlan::Count(std::int64_t& count) {
   count = 0;
+  maker_.KeepRecords(false);
   return Walk(Boundary::BeforeAll(), 1, std::numeric_limits<std::size_t>::max(),
               [&](Row&&) { ++count; });
 }

@@ -64,6 +64,7 @@ class KeyWalkPlan final : public Plan {
   int Read(const Boundary& from, int direction, std::size_t limit, std::vector<Row>& out) override;
   int Count(std::int64_t& count) override;
   std::string Describe() const override;
+  void KeepRecordsOfRows(bool keep) override { keep_records_ = keep; }
 
   // The pointers of the row whose records the buffers hold after the last Read, when known
   // (a view without joins whose last row came from the last record read); else empty.
@@ -103,6 +104,7 @@ class KeyWalkPlan final : public Plan {
   std::vector<std::int32_t> stopped_at_;
   int stopped_direction_ = 0;
   std::uint64_t calls_at_stop_ = 0;
+  bool keep_records_ = false;  // rows of Read carry their records
 };
 
 }  // namespace ordilan::view

@@ -29,6 +29,9 @@ class Plan {
   [[nodiscard]] virtual int Count(std::int64_t& count) = 0;
   // How the rows are found, for the trace: "key walk DAT:KEYCOMPANY", "sort".
   virtual std::string Describe() const = 0;
+  // Whether the rows of the next Reads carry their records (Row::images) where the plan reads
+  // the records itself while making them. Off at first; a plan that keeps no records ignores it.
+  virtual void KeepRecordsOfRows(bool /*keep*/) {}
 };
 
 }  // namespace ordilan::view

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "runtime/evaluate.h"
+#include "storage/driver.h"
 
 namespace ordilan::view {
 
@@ -55,6 +56,12 @@ using OrderList = std::vector<OrderComponent>;
 struct Row {
   std::vector<std::int32_t> pointers;  // per file of the view
   std::vector<SortValue> keys;         // per order component
+  // The records as the read that made the row left them, when the plan keeps them (a read of
+  // several rows ahead, BUFFER): each file's record buffer, one after the other, and each file's
+  // change stamp then (FileDriver::StampOf). Delivering the row later puts them back instead of
+  // reading them again as long as the stamps still match. Empty when not kept.
+  std::vector<std::uint8_t> images;
+  std::vector<ChangeStamp> stamps;
 };
 
 // Compares the first `count` keys of `left` and `right` in ORDER sequence.

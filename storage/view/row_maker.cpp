@@ -8,6 +8,7 @@
 #include "runtime/error_state.h"
 #include "runtime/strings.h"
 #include "runtime/value_ref.h"
+#include "storage/dispatcher.h"
 #include "storage/statements.h"
 
 namespace ordilan::view {
@@ -152,6 +153,7 @@ int RowMaker::Enumerate(std::size_t index, Row& row, std::vector<Row>& out, bool
     if (!Accepts()) return 0;
     row.keys = KeysOfBuffers();
     out.push_back(row);
+    TakeRecords(out.back());
     return 0;
   }
   const JoinSlot& slot = joins_[index];
@@ -203,6 +205,17 @@ void RowMaker::AppendAccepted(std::int32_t pointer, std::vector<Row>& out) const
   row.pointers.assign(file_count_, 0);
   row.pointers[0] = pointer;
   row.keys = KeysOfBuffers();
+  TakeRecords(row);
+}
+
+void RowMaker::TakeRecords(Row& row) const {
+  if (!keep_records_) return;
+  row.images.clear();
+  row.stamps.clear();
+  for (const FileDesc* file : files_) {
+    row.images.insert(row.images.end(), file->record.begin(), file->record.end());
+  }
+  for (FileDesc* file : files_) row.stamps.push_back(StampOf(*file));
 }
 
 int RowMaker::Load(const std::vector<std::int32_t>& pointers, bool watch_primary) const {

@@ -42,6 +42,9 @@ class RowMaker {
   // cleared). Returns 0 or the posted error.
   [[nodiscard]] int Load(const std::vector<std::int32_t>& pointers, bool watch_primary) const;
 
+  // Whether the rows appended from now on carry the records in the buffers (Row::images).
+  void KeepRecords(bool keep) { keep_records_ = keep; }
+
   ViewDesc& view() const { return view_; }
   const OrderList& order() const { return order_; }
 
@@ -55,6 +58,8 @@ class RowMaker {
   // Rows for the joins from `index` on; `reached` becomes true when a combination got past every
   // join (before the filter judged it).
   int Enumerate(std::size_t index, Row& row, std::vector<Row>& out, bool& reached);
+  // Copies the buffers and the files' change stamps into `row` (when records are kept).
+  void TakeRecords(Row& row) const;
 
   ViewDesc& view_;
   std::vector<FileDesc*> files_;  // view_.Files(), taken once: Load runs for every row
@@ -63,6 +68,7 @@ class RowMaker {
   const OrderList& order_;
   std::vector<JoinSlot> joins_;
   std::size_t file_count_ = 1;
+  bool keep_records_ = false;
 };
 
 }  // namespace ordilan::view

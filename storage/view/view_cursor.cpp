@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <span>
 
 #include "runtime/error_codes.h"
 #include "runtime/error_state.h"
+#include "storage/dispatcher.h"
 #include "storage/statements.h"
 #include "storage/view/key_walk.h"
 #include "storage/view/row_maker.h"
@@ -88,6 +90,29 @@ int LoadRow(ViewState& state, const std::vector<std::int32_t>& pointers) {
   return maker.Load(pointers, watch);
 }
 
+// Puts back the records `row` was read with, as LoadRow would read them, when every file's
+// driver vouches that they have not changed since (storage/dispatcher.h ReuseRecord). False when
+// one cannot: the caller reads them.
+bool ReuseRecords(ViewState& state, const Row& row) {
+  if (row.stamps.empty() || state.watch || state.hold) return false;
+  const std::vector<FileDesc*>& files = state.files;
+  if (row.stamps.size() != files.size() || row.pointers.size() != files.size()) return false;
+  std::size_t offset = 0;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::size_t size = files[i]->record.size();
+    if (offset + size > row.images.size()) return false;
+    const std::span<const std::uint8_t> image(row.images.data() + offset, size);
+    offset += size;
+    if (row.pointers[i] != 0 && !ReuseRecord(*files[i], row.pointers[i], row.stamps[i], image)) {
+      return false;
+    }
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (row.pointers[i] == 0) Clear(*files[i]);
+  }
+  return true;
+}
+
 // The row's ORDER values as they are now (the records are read into the buffers).
 int KeysNow(ViewState& state, Row& row) {
   RowMaker maker = MakerFor(state);
@@ -153,6 +178,9 @@ int Advance(ViewState& state, int direction, std::size_t want, const Row*& row, 
     std::vector<Row>& read = state.read_rows;
     read.clear();
     const std::size_t limit = std::max(want, state.buffer.ReadSize());
+    // Rows read ahead of the one wanted keep their records, so that delivering them later reads
+    // nothing while nothing changed; a SKIP's rows are passed over, never delivered.
+    state.plan->KeepRecordsOfRows(want == 1 && limit > 1);
     if (const int error = state.plan->Read(from, direction, limit, read); error != 0) return error;
     const bool extends =
         !cache.rows.empty() &&
@@ -184,7 +212,12 @@ int Advance(ViewState& state, int direction, std::size_t want, const Row*& row, 
 }
 
 void Deliver(ViewState& state, const Row& row, int direction) {
-  state.current = row;
+  // The current row is for POSITION and the ORDER values: its records stay in the cache.
+  if (!state.current) state.current.emplace();
+  state.current->pointers = row.pointers;
+  state.current->keys = row.keys;
+  state.current->images.clear();
+  state.current->stamps.clear();
   state.direction = direction;
   TrimBehind(state, direction);
 }
@@ -291,7 +324,7 @@ int Fetch(ViewState& state, int direction) {
     // A key walk that just read this very row left its records in the buffers.
     const bool in_buffers = fresh && state.plan_held != nullptr &&
                             *state.plan_held == row->pointers && !state.watch && !state.hold;
-    const int error = in_buffers ? 0 : LoadRow(state, row->pointers);
+    const int error = in_buffers || ReuseRecords(state, *row) ? 0 : LoadRow(state, row->pointers);
     if (error == kErrorRecordNotFound) {
       // Deleted since it was cached: pass over it.
       state.cache.rows.erase(state.cache.rows.begin() + state.cache.at);
