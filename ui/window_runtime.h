@@ -315,8 +315,9 @@ class WindowRuntime {
   // Shows the menu (menu_text.h) at the mouse; the chosen item's number, 0 when dismissed or
   // when the text does not parse.
   virtual int PopupMenu(WindowId window, std::string_view menu_text) = 0;
-  // Stops the program: shows `message` when it is not empty, closes every window and ends the
-  // process with `exit_code`. The scripted runtime records it and closes the windows instead, so
+  // Stops the program: shows `message` when it is not empty (the Qt runtime not when it is the
+  // caption of the box the user has just closed), closes every window and ends the process with
+  // `exit_code`. The scripted runtime records it and closes the windows instead, so
   // the call returns there.
   virtual void Halt(int exit_code, std::string_view message) = 0;
 
