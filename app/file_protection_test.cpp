@@ -88,7 +88,7 @@ TEST(FileProtectionProcess, ProtectionIsTurnedOnChangedAndRemovedInTheBatchMode)
     bool protected_after;
     std::string told;
   } runs[] = {
-      {popup + "Protect with a password\xE2\x80\xA6\n" +
+      {"select 8 2\n" + popup + "Protect with a password\xE2\x80\xA6\n" +
            "type 2 first pw\npress 3\ntype 2 first pw\npress 3\nanswer OK\npress 7\n",
        true, "box: Quessel organizer | The data file is now protected with a password. Without the "
              "password its records cannot be read: keep it safe.\\n\\nThe backup data.BAK was "
@@ -110,6 +110,11 @@ TEST(FileProtectionProcess, ProtectionIsTurnedOnChangedAndRemovedInTheBatchMode)
     EXPECT_EQ(result.exit_code, 0) << result.err;
     EXPECT_NE(result.out.find("row: Acme"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find(run.told), std::string::npos) << result.out;
+    // The highlight stays on the row it was on (the second, where it was moved).
+    const std::size_t last_list = result.out.rfind("list: Quessel organizer | 8 | ");
+    ASSERT_NE(last_list, std::string::npos) << result.out;
+    EXPECT_EQ(result.out.substr(last_list + 30, 2), run.script.starts_with("select") ? "2\n" : "1\n")
+        << result.out;
     const std::string bytes = ReadWholeFile(path);
     EXPECT_EQ(bytes.rfind("fErNseal", 0) == 0, run.protected_after);
     EXPECT_EQ(bytes.find("Acme") == std::string::npos, run.protected_after);

@@ -195,7 +195,12 @@ void ListActions::Tell(const std::string& text) {
 }
 
 void ListActions::ChangeProtection(ProtectionChange change) {
+  // The rewrite closes the file and forgets where it stood: the highlighted record is found
+  // again by its position, so the list keeps its highlight.
+  std::string position;
+  if (browse_.FetchSelectedRow()) position = DataFile.Position();
   if (!ChangeDataFileProtection(runtime_, DataFile, change)) return;
+  if (!position.empty()) (void)DataFile.Refetch(position);
   browse_.ReloadFromFile();
   browse_.RefreshControls();
   runtime_.SelectControl(window_, browse_.LISTCONTROL);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "app/testing_app_fixture.h"
 #include "app/testing_program_run.h"
@@ -116,22 +117,34 @@ TEST_F(UpdateFormTest, ADeleteShowsOnlyTheConfirmation) {
 
 TEST_F(UpdateFormTest, CancellingAnEditedFormAsksSaveRecord) {
   struct Case {
+    const char* how;
+    std::function<void(ScriptedRuntime&)> cancel;
     int answer;
     std::uint8_t response;
     std::vector<std::string> stored;
   };
+  const auto press_cancel = [](ScriptedRuntime& ui) {
+    ui.QueueType(kFormCompanyEntry, "Acme");
+    ui.QueuePress(kFormCancel);
+  };
+  // Esc while the typed text is still in the entry: it counts as an edit all the same.
+  const auto esc_in_entry = [](ScriptedRuntime& ui) {
+    ui.QueueTypeWithoutAccepting(kFormCompanyEntry, "Acme");
+    ui.QueueKey(kFormCompanyEntry, kEscKey);
+  };
   const Case cases[] = {
-      {kButtonNo, kResponseCancelled, {}},
-      {kButtonYes, kResponseCompleted, {"Acme|||||"}},
+      {"Cancel, No", press_cancel, kButtonNo, kResponseCancelled, {}},
+      {"Cancel, Yes", press_cancel, kButtonYes, kResponseCompleted, {"Acme|||||"}},
+      {"Esc, No", esc_in_entry, kButtonNo, kResponseCancelled, {"Acme|||||"}},
+      {"Esc, Yes", esc_in_entry, kButtonYes, kResponseCompleted, {"Acme|||||", "Acme|||||"}},
   };
   for (const Case& each : cases) {
-    runtime_.QueueType(kFormCompanyEntry, "Acme");
-    runtime_.QueuePress(kFormCancel);
+    each.cancel(runtime_);
     runtime_.QueueAnswer(each.answer);
-    EXPECT_EQ(Run(kRequestInsert), each.response);
-    EXPECT_EQ(Stored(), each.stored);
+    EXPECT_EQ(Run(kRequestInsert), each.response) << each.how;
+    EXPECT_EQ(Stored(), each.stored) << each.how;
   }
-  EXPECT_EQ(BoxCaptions(), (std::vector<std::string>{"Save Record", "Save Record"}));
+  EXPECT_EQ(BoxCaptions(), std::vector<std::string>(4, "Save Record"));
 }
 
 TEST_F(UpdateFormTest, CancelOfSaveRecordKeepsTheFormOpen) {

@@ -436,6 +436,8 @@ void ScriptedRuntime::ActKey(Window& window, int control_number, int key_code) {
       return;
     }
     case kEscKey:
+      // As a click on the cancel button would: the typed text is stored first.
+      if (control && control->typing) LeaveEntry(window, *control, /*queue_event=*/true);
       for (const Control& each : window.controls) {
         if (each.definition.Has(kControlStandardCancel) && each.enabled) {
           window.posted.push_back({kEventAccepted, each.definition.number});

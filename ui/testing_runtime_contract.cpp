@@ -348,13 +348,14 @@ TEST_P(WindowRuntimeContract, EnterOnAFocusedButtonPressesThatButton) {
                 {kEventSelected, kCancel}, {kEventAccepted, kCancel}, {kEventAccepted, kCancel}}));
 }
 
-TEST_P(WindowRuntimeContract, EscPressesTheCancelButton) {
+TEST_P(WindowRuntimeContract, EscStoresTheTypedTextThenPressesTheCancelButton) {
   ContractWindow w(GetParam());
   w.driver().TypeInto(w.id(), kName, "x");
   w.driver().Key(w.id(), kEscKey);
-  const std::vector<Event> events = w.Drain();
-  EXPECT_EQ(events.front(), (Event{kEventSelected, kName}));
-  EXPECT_EQ(events.back(), (Event{kEventAccepted, kCancel}));
+  EXPECT_EQ(w.Drain(), (std::vector<Event>{
+                           {kEventSelected, kName}, {kEventAccepted, kName}, {kEventAccepted, kCancel}}));
+  // Stored as a click on Cancel would store it: the window can tell it was edited.
+  EXPECT_EQ(w.name_->GetText().substr(0, 2), "x ");
 }
 
 TEST_P(WindowRuntimeContract, ClickingARowOfAQueueListSelectsIt) {

@@ -39,8 +39,9 @@
 // Keys with a meaning of their own (unless registered as alert keys): Tab and Shift+Tab accept
 // the focused entry and move the focus; Enter on a button presses it, elsewhere it accepts the
 // focused entry and then presses the button marked kControlDefault, if any (the focus stays
-// where it was), else moves on like Tab; Esc presses the button marked
-// kControlStandardCancel, if any, else posts kEventCloseWindow; in an immediate list Up, Down,
+// where it was), else moves on like Tab; Esc accepts the focused entry, as a click elsewhere
+// would, and then presses the button marked kControlStandardCancel, if any, else posts
+// kEventCloseWindow; in an immediate list Up, Down,
 // PgUp, PgDn, Ctrl+Home and Ctrl+End deliver the scroll events 3 to 8.
 //
 // Accept-all pass. StartAcceptAll makes the following Accepts deliver kEventAccepted for every
@@ -314,8 +315,9 @@ class WindowRuntime {
   // Shows the menu (menu_text.h) at the mouse; the chosen item's number, 0 when dismissed or
   // when the text does not parse.
   virtual int PopupMenu(WindowId window, std::string_view menu_text) = 0;
-  // Stops the program: shows `message` when it is not empty, closes every window and ends the
-  // process with `exit_code`. The scripted runtime records it and closes the windows instead, so
+  // Stops the program: shows `message` when it is not empty (the Qt runtime not when it is the
+  // caption of the box the user has just closed), closes every window and ends the process with
+  // `exit_code`. The scripted runtime records it and closes the windows instead, so
   // the call returns there.
   virtual void Halt(int exit_code, std::string_view message) = 0;
 

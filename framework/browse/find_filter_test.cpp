@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <span>
 
 #include "runtime/bind_table.h"
 #include "runtime/evaluate.h"
@@ -24,6 +25,17 @@ class FindFilterTest : public ::testing::Test {
     UNBIND("FFT:NOTE");
     UnbindFindUpper();
   }
+  struct Case {
+    const char* text;
+    const char* name;
+    const char* note;
+    bool admitted;
+  };
+  void ExpectEach(std::span<const Case> cases) {
+    for (const Case& c : cases) {
+      EXPECT_EQ(Admits(c.text, c.name, c.note), c.admitted) << c.text << " in " << c.name;
+    }
+  }
   // Whether the find for `text` admits a record holding `name` and `note`.
   bool Admits(std::string_view text, const char* name, const char* note) {
     name_->SetText(name);
@@ -44,12 +56,6 @@ class FindFilterTest : public ::testing::Test {
 };
 
 TEST_F(FindFilterTest, ContainsInAnyFieldWithoutRegardToCase) {
-  struct Case {
-    const char* text;
-    const char* name;
-    const char* note;
-    bool admitted;
-  };
   const Case cases[] = {
       {"acme", "ACME Rewards", "", true},
       {"REW", "Acme rewards", "", true},
@@ -65,19 +71,11 @@ TEST_F(FindFilterTest, ContainsInAnyFieldWithoutRegardToCase) {
       {"", "Acme", "", true},
       {"   ", "Acme", "", true},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Admits(c.text, c.name, c.note), c.admitted) << c.text;
-  }
+  ExpectEach(cases);
 }
 
 // Windows-1252 text: the bytes are the code page's, as the records hold them.
 TEST_F(FindFilterTest, LettersOfEitherCaseAcrossTheWholeCodePage) {
-  struct Case {
-    const char* text;
-    const char* name;
-    const char* note;
-    bool admitted;
-  };
   const Case cases[] = {
       {"caf\xE9", "CAF\xC9 NOIR", "", true},            // é finds É
       {"CAF\xC9", "caf\xE9 noir", "", true},            // and the other way
@@ -96,9 +94,7 @@ TEST_F(FindFilterTest, LettersOfEitherCaseAcrossTheWholeCodePage) {
       {"EXAMPLE.COM/R?ID=7", "", "https://example.com/r?id=7", true},  // a needle in a URL
       {"example.org", "", "https://example.com/r?id=7", false},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Admits(c.text, c.name, c.note), c.admitted) << c.text << " in " << c.name;
-  }
+  ExpectEach(cases);
 }
 
 // The process's case tables stay ASCII-only for UPPER while the find folds the whole code page.

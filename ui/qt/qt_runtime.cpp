@@ -112,6 +112,7 @@ void QtRuntime::Shutdown() {
 Event QtRuntime::Accept(WindowId window) {
   QtWindow* w = Find(window);
   if (w == nullptr) return {};
+  closed_box_caption_.clear();
   ++accept_depth_;
   Event event = w->Accept();
   --accept_depth_;
@@ -451,7 +452,9 @@ int QtRuntime::ShowMessageBox(const MessageBoxRequest& request) {
   // Ending on a signal: answer as Escape would, without waiting for a user who is gone.
   if (terminating_) return EscapeButton(request);
   QtWindow* owner = TopWindow();
-  return ShowQtMessageBox(owner != nullptr ? owner->top() : nullptr, request, captions_);
+  const int answer = ShowQtMessageBox(owner != nullptr ? owner->top() : nullptr, request, captions_);
+  closed_box_caption_ = request.caption;
+  return answer;
 }
 
 int QtRuntime::PopupMenu(WindowId window, std::string_view menu_text) {
@@ -463,7 +466,9 @@ int QtRuntime::PopupMenu(WindowId window, std::string_view menu_text) {
 }
 
 void QtRuntime::Halt(int exit_code, std::string_view message) {
-  if (!message.empty()) {
+  // A fatal error's box, closed with "OK to end this application", has its title as the stop
+  // message: a second box saying only that title would tell the user nothing new.
+  if (!message.empty() && message != closed_box_caption_) {
     ShowMessageBox({.caption = "Halt",
                     .text = std::string(message),
                     .icon = MessageIcon::kError,

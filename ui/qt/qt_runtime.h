@@ -145,6 +145,9 @@ class QtRuntime : public WindowRuntime {
   std::vector<std::string> captions_;
   std::unique_ptr<QSocketNotifier> termination_notifier_;
   bool terminating_ = false;
+  // The caption of the message box the user has just closed, until the next Accept: a Halt
+  // whose message only repeats it shows no second box.
+  std::string closed_box_caption_;
 };
 
 }  // namespace ordilan::qt

@@ -197,6 +197,24 @@ TEST(QtRuntimeForms, HaltShowsItsMessageAndEndsTheProcessWithTheExitCode) {
   EXPECT_EXIT(halt(7, "Stopped"), ::testing::ExitedWithCode(7), "box shown: Stopped");
   EXPECT_EXIT(halt(0, ""), ::testing::ExitedWithCode(0),
               ::testing::Not(::testing::HasSubstr("box shown")));
+
+  // A fatal error's box names the error in its caption and halts with it: shown once only.
+  auto after_box = [](const char* caption) {
+    SetMessageBoxObserver([](QMessageBox& box) {
+      std::fprintf(stderr, "box shown: %s\n", qPrintable(box.text()));
+      QTimer::singleShot(0, &box, [&box] { box.accept(); });
+    });
+    QtRuntime runtime;
+    (void)runtime.ShowMessageBox({.caption = caption,
+                                  .text = "File (data) could not be opened.",
+                                  .buttons = kButtonOk});
+    runtime.Halt(0, "File Access Error");
+  };
+  EXPECT_EXIT(after_box("File Access Error"), ::testing::ExitedWithCode(0),
+              ::testing::AllOf(::testing::HasSubstr("box shown: File (data)"),
+                               ::testing::Not(::testing::HasSubstr("box shown: File Access"))));
+  EXPECT_EXIT(after_box("Another caption"), ::testing::ExitedWithCode(0),
+              ::testing::HasSubstr("box shown: File Access Error"));
 }
 
 }  // namespace

@@ -399,6 +399,9 @@ bool QtWindow::HandleKeyCode(int key_code, QtControl* focused) {
     return true;
   }
   if (key_code == kEscKey) {
+    // As a click on the cancel button would: the typed text is stored first, so the window
+    // knows it was edited (and asks before it throws the change away).
+    if (focused != nullptr) LeaveEntry(*focused);
     if (QtControl* button = CancelButton()) {
       Post(kEventAccepted, button->number);
     } else {
