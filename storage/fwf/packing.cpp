@@ -1,5 +1,7 @@
 #include "storage/fwf/packing.h"
 
+#include <cstring>
+
 #include "storage/fwf/corruption.h"
 
 namespace ordilan::fwf {
@@ -60,27 +62,32 @@ std::vector<std::uint8_t> Pack(const std::uint8_t* data, std::size_t size) {
 
 Status Unpack(const std::uint8_t* in, std::size_t size, std::size_t expected_size,
               std::vector<std::uint8_t>* out) {
-  out->clear();
-  out->reserve(expected_size);
+  // Sized once and filled through a pointer: growing the vector for every literal and run cost
+  // more than the copying itself. On failure the bytes beyond what was unpacked are unspecified.
+  out->resize(expected_size);
+  std::uint8_t* const unpacked = out->data();
+  std::size_t filled = 0;
   std::size_t pos = 0;
   for (;;) {
     std::uint32_t literal = 0;
     if (!ReadVarint(in, size, &pos, &literal)) {
-      if (pos >= size && out->size() == expected_size) return Status::Ok();
+      if (pos >= size && filled == expected_size) return Status::Ok();
       return Status::Corrupt(kCheckLiteralOverrun);
     }
-    if (literal > expected_size - out->size() || literal > size - pos) {
+    if (literal > expected_size - filled || literal > size - pos) {
       return Status::Corrupt(kCheckLiteralOverrun);
     }
-    out->insert(out->end(), in + pos, in + pos + literal);
+    if (literal > 0) std::memcpy(unpacked + filled, in + pos, literal);
     pos += literal;
-    if (out->size() == expected_size) return Status::Ok();
+    filled += literal;
+    if (filled == expected_size) return Status::Ok();
     std::uint32_t repeat = 0;
     if (!ReadVarint(in, size, &pos, &repeat)) return Status::Corrupt(kCheckLiteralOverrun);
-    if (out->empty() || repeat > expected_size - out->size()) {
+    if (filled == 0 || repeat > expected_size - filled) {
       return Status::Corrupt(kCheckRepeatOverrun);
     }
-    out->insert(out->end(), repeat, out->back());
+    std::memset(unpacked + filled, unpacked[filled - 1], repeat);
+    filled += repeat;
   }
 }
 

@@ -15,6 +15,30 @@ constexpr std::size_t kMaxShared = 63;
 
 }  // namespace
 
+namespace {
+
+// Sets an empty vector's capacity to `wanted` exactly; a vector holding elements only grows.
+template <typename T>
+void FitCapacity(std::vector<T>& buffer, std::size_t wanted) {
+  if (!buffer.empty()) {
+    buffer.reserve(wanted);
+  } else if (buffer.capacity() != wanted) {
+    std::vector<T> fitted;
+    fitted.reserve(wanted);
+    buffer.swap(fitted);
+  }
+}
+
+std::size_t RoundUp(std::size_t value, std::size_t step) { return (value + step - 1) / step * step; }
+
+}  // namespace
+
+void Page::Reserve(std::size_t bytes, std::size_t records) {
+  FitCapacity(bytes_, RoundUp(bytes, 64));
+  FitCapacity(entries_, RoundUp(records, 8));
+  FitCapacity(children_, level_ > 0 ? RoundUp(records, 8) : 0);
+}
+
 std::size_t Page::LowerBound(std::string_view header) const {
   std::size_t low = 0, high = entries_.size();
   while (low < high) {
@@ -202,9 +226,12 @@ Status DecodePage(const std::uint8_t* in, std::size_t size, Page* page) {
 
   Page& decoded = *page;
   decoded.Clear(header.level);  // keeps the memory of a page used before
-  // The stored size bound covers the records' whole bytes (shared prefixes included) when it is
-  // right; it is only a hint, at most 64 KiB.
-  decoded.Reserve(std::max<std::size_t>(stream_size, header.size_bound), header.record_count);
+  // The stored size bound, less what it adds per record and page, is the records' whole bytes
+  // (shared prefixes included) when it is right; it is only a hint, and the buffer grows past it.
+  const std::size_t added =
+      kPageHeaderSize + header.record_count * (header.level == 0 ? std::size_t{5} : 9);
+  decoded.Reserve(header.size_bound > added ? header.size_bound - added : stream_size,
+                  header.record_count);
   std::size_t previous_length = 0;
   std::size_t pos = 0;
   std::uint16_t length = 0, header_length = 0;

@@ -97,11 +97,10 @@ class Page {
     garbage_ = 0;
   }
   // Room for `records` records of `bytes` bytes in all, so that filling the page allocates once.
-  void Reserve(std::size_t bytes, std::size_t records) {
-    bytes_.reserve(bytes);
-    entries_.reserve(records);
-    if (level_ > 0) children_.reserve(records);
-  }
+  // An empty page (just cleared) takes buffers of the size asked rounded up to a step, replacing
+  // those of another size: a page the cache recycles then neither carries a larger page's buffers
+  // (memory counted but unused) nor leaves the allocator odd-sized holes it cannot fill again.
+  void Reserve(std::size_t bytes, std::size_t records);
   // Moves records [from, size()) to the end of `other` (same level).
   void MoveTail(std::size_t from, Page* other);
   // Takes every record of `other` (used when the root absorbs its only child).
@@ -111,9 +110,10 @@ class Page {
   std::size_t SizeBound() const { return size_bound_; }
   bool NeedsSplit() const;
 
-  // Live bytes plus garbage, for the cache's memory accounting.
+  // What its buffers take (live bytes, garbage and room to grow), for the cache's accounting.
   std::size_t MemoryBytes() const {
-    return bytes_.capacity() + entries_.capacity() * sizeof(Entry);
+    return bytes_.capacity() + entries_.capacity() * sizeof(Entry) +
+           children_.capacity() * sizeof(std::int64_t);
   }
 
  private:

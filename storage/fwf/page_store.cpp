@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <set>
+#include <span>
 
 #include "storage/fwf/corruption.h"
 #include "storage/fwf/record_layout.h"
@@ -17,10 +18,18 @@ std::uint64_t NewShape() {
   return ++last;
 }
 
-// What a clean page costs the cache: its decoded bytes and the bookkeeping around them.
-std::size_t CacheCost(const Page& page) { return page.MemoryBytes() + 128; }
-
 }  // namespace
+
+// What a clean page costs the cache: its buffers and the bookkeeping around them — the page's own
+// object (which links the LRU list), its share of the index (kept at most half full: two slots of
+// a number and a pointer) and the allocator's headers of its four blocks.
+std::size_t PageStore::CacheCost(const Page& page) {
+  constexpr std::size_t kAllocatorHeader = 16;
+  constexpr std::size_t kBookkeeping = sizeof(CachedPage) +
+                                       2 * (sizeof(std::int64_t) + sizeof(void*)) +
+                                       4 * kAllocatorHeader;
+  return page.MemoryBytes() + kBookkeeping;
+}
 
 PageStore::PageStore(std::unique_ptr<PageFile> file, const StoreOptions& options)
     : file_(std::move(file)),
@@ -90,9 +99,12 @@ Status PageStore::Load(std::int64_t number, CachedPage** page) {
   if (number < 0) return Status::Corrupt(kCheckTreeShape);
   int size_class = 0;
   FWF_RETURN_IF_ERROR(zones_.ZoneOf(number, &size_class));
-  std::vector<std::uint8_t>& stored = read_buffer_;
-  stored.resize(static_cast<std::size_t>(size_class) * kUnit);
-  FWF_RETURN_IF_ERROR(file_->Read(PageOffset(number), stored.data(), stored.size()));
+  // Sized once for the largest page: resizing to each page's size would clear the bytes first.
+  std::vector<std::uint8_t>& buffer = read_buffer_;
+  if (buffer.size() < kMaxPageSize) buffer.resize(kMaxPageSize);
+  const std::span<const std::uint8_t> stored(buffer.data(),
+                                             static_cast<std::size_t>(size_class) * kUnit);
+  FWF_RETURN_IF_ERROR(file_->Read(PageOffset(number), buffer.data(), stored.size()));
   ++counters_.pages_read;
   // A page evicted before lends its memory, which spares the allocator a page's worth of work.
   std::unique_ptr<CachedPage> loaded;
@@ -130,9 +142,22 @@ void PageStore::BumpShape() { shape_ = NewShape(); }
 
 void PageStore::LeaveLru(CachedPage* page) {
   if (!page->in_lru) return;
-  lru_.erase(page->lru);
+  (page->newer ? page->newer->older : lru_newest_) = page->older;
+  (page->older ? page->older->newer : lru_oldest_) = page->newer;
+  page->newer = page->older = nullptr;
+  --lru_count_;
   lru_bytes_ -= page->lru_bytes;
   page->in_lru = false;
+}
+
+void PageStore::EnterLruAsNewest(CachedPage* page) {
+  page->newer = nullptr;
+  page->older = lru_newest_;
+  (lru_newest_ ? lru_newest_->newer : lru_oldest_) = page;
+  lru_newest_ = page;
+  ++lru_count_;
+  lru_bytes_ += page->lru_bytes;
+  page->in_lru = true;
 }
 
 void PageStore::MarkDirty(CachedPage* page) {
@@ -149,17 +174,13 @@ void PageStore::Touch(CachedPage* page) {
   if (page->in_lru) {
     // Fewer touches since its last move than a quarter of the list: it is still among the most
     // recent pages, and the hot index pages of every search need no list surgery.
-    if (touches_ - page->touched <= lru_.size() / 4) return;
-    lru_.splice(lru_.begin(), lru_, page->lru);
-    page->touched = touches_;
-    return;
+    if (touches_ - page->touched <= lru_count_ / 4) return;
+    LeaveLru(page);
+  } else {
+    page->lru_bytes = CacheCost(page->page);
   }
   page->touched = touches_;
-  lru_.push_front(page->number);
-  page->lru = lru_.begin();
-  page->in_lru = true;
-  page->lru_bytes = CacheCost(page->page);
-  lru_bytes_ += page->lru_bytes;
+  EnterLruAsNewest(page);
 }
 
 void PageStore::Forget(CachedPage* page) {
@@ -171,18 +192,20 @@ void PageStore::Forget(CachedPage* page) {
 }
 
 void PageStore::TrimCache() {
-  while (!lru_.empty() && (lru_.size() > cache_limit_ || lru_bytes_ > options_.cache_bytes)) {
-    std::unique_ptr<CachedPage> evicted = cache_.Take(lru_.back());
-    lru_bytes_ -= evicted->lru_bytes;
+  while (lru_oldest_ != nullptr &&
+         (lru_count_ > cache_limit_ || lru_bytes_ > options_.cache_bytes)) {
+    CachedPage* oldest = lru_oldest_;
+    LeaveLru(oldest);
+    std::unique_ptr<CachedPage> evicted = cache_.Take(oldest->number);
     if (spare_.size() < kSparePages) spare_.push_back(std::move(evicted));
-    lru_.pop_back();
     ++evictions_;
   }
 }
 
 void PageStore::DropCache() {
   cache_.Clear();
-  lru_.clear();
+  lru_newest_ = lru_oldest_ = nullptr;
+  lru_count_ = 0;
   lru_bytes_ = 0;
   dirty_.clear();
   freed_.clear();

@@ -44,7 +44,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -70,7 +69,9 @@ class PageStore;
 using RecoveryDecision = std::function<bool(PageStore& new_state)>;
 
 inline constexpr std::size_t kDefaultCachePages = 65536;
-inline constexpr std::size_t kDefaultCacheBytes = std::size_t{64} << 20;
+// Counted as the memory the cached pages really take (their buffers and bookkeeping): a program
+// scanning a million records in key order stays within 64 MiB of resident memory with it.
+inline constexpr std::size_t kDefaultCacheBytes = std::size_t{56} << 20;
 // Changed pages stay in memory until the commit: about 512 MiB of them at most by default.
 inline constexpr std::size_t kDefaultMaxDirtyPages = 32768;
 
@@ -80,7 +81,7 @@ struct StoreOptions {
   os::Disposition disposition = os::Disposition::kOpenExisting;
   std::string owner;  // non-empty: the file is scrambled with this owner string
   std::size_t cache_pages = kDefaultCachePages;         // clean pages kept in memory, at most
-  std::size_t cache_bytes = kDefaultCacheBytes;         // and their decoded size, at most
+  std::size_t cache_bytes = kDefaultCacheBytes;         // and their memory, at most
   std::size_t max_dirty_pages = kDefaultMaxDirtyPages;  // see HasRoomForChanges
   RecoveryDecision decide;  // empty: an interrupted commit always stands
   // The caller shares the file with other opens and reads it only under their access locks: Open
@@ -209,7 +210,7 @@ class PageStore {
   const StoreCounters& counters() const { return counters_; }
   void set_cache_pages(std::size_t pages) { cache_limit_ = pages; }
   std::size_t cached_pages() const { return cache_.size(); }
-  std::size_t cached_bytes() const { return lru_bytes_; }  // clean pages only
+  std::size_t cached_bytes() const { return lru_bytes_; }  // clean pages' memory
   // Walks the whole tree: levels, record order within and across pages, separators, no page
   // reached twice. Returns the number of records through *records and of pages through *pages.
   Status CheckTree(std::uint64_t* records, std::uint64_t* pages = nullptr);
@@ -221,7 +222,10 @@ class PageStore {
     bool dirty = false;
     int stored_class = 0;  // class of its slot on disk; 0 for a page never stored
     int new_class = 0;     // class of its encoding, found at the start of a commit
-    std::list<std::int64_t>::iterator lru;
+    // Its neighbours in the LRU list of clean pages (linked through the pages themselves, so a
+    // move costs no allocation and touches no memory but theirs).
+    CachedPage* newer = nullptr;
+    CachedPage* older = nullptr;
     bool in_lru = false;
     std::size_t lru_bytes = 0;  // what it adds to lru_bytes_ while in the LRU list
     std::uint64_t touched = 0;  // touches_ when it last moved to the front
@@ -230,6 +234,7 @@ class PageStore {
 
   PageStore(std::unique_ptr<PageFile> file, const StoreOptions& options);
 
+  static std::size_t CacheCost(const Page& page);
   Status Report(Status status);  // escalates Corrupt to the corruption handler
   Status Load(std::int64_t number, CachedPage** page);
   CachedPage* NewPage(std::uint8_t level);
@@ -252,6 +257,7 @@ class PageStore {
   void KeepFinger(Finger* finger, std::uint64_t shape);
   void BumpShape();
   void LeaveLru(CachedPage* page);
+  void EnterLruAsNewest(CachedPage* page);
   Status SplitUpwards(std::vector<PathStep>& path);
   Status SplitChildren(CachedPage* parent, std::size_t index, std::size_t* added);
   Status SplitRoot(CachedPage* root);
@@ -294,8 +300,10 @@ class PageStore {
   std::vector<std::uint8_t> read_buffer_;  // a page as stored, while Load decodes it
   static constexpr std::size_t kSparePages = 16;
   std::vector<std::unique_ptr<CachedPage>> spare_;  // evicted pages, their memory kept for Load
-  std::list<std::int64_t> lru_;                     // clean pages, most recent first
-  std::size_t lru_bytes_ = 0;                       // their decoded size
+  CachedPage* lru_newest_ = nullptr;                // clean pages, most recent first
+  CachedPage* lru_oldest_ = nullptr;
+  std::size_t lru_count_ = 0;
+  std::size_t lru_bytes_ = 0;                       // their memory (CacheCost)
   std::uint64_t evictions_ = 0;                     // pages dropped from the cache by TrimCache
   std::uint64_t touches_ = 0;
   std::uint64_t serials_ = 0;

@@ -87,6 +87,42 @@ TEST_F(PageStoreTest, RandomChangesSurviveCommitAndReopenWithATinyCache) {
   ExpectContents(*store, {});
 }
 
+// A full cache drops the page used least recently: a leaf read again moves ahead of the leaves
+// read after it, and the oldest one goes. Pages read from the file show hits and misses.
+TEST_F(PageStoreTest, AFullCacheDropsThePageUsedLeastRecently) {
+  const auto header_of = [](int leaf) {
+    char header[8];
+    std::snprintf(header, sizeof header, "r%05d", leaf * 100);  // 100 records apart: own leaves
+    return std::string(header, 6);
+  };
+  {
+    auto store = OpenStore();
+    for (int i = 0; i < 1000; ++i) {
+      char header[8];
+      std::snprintf(header, sizeof header, "r%05d", i);
+      ASSERT_TRUE(store->Put(std::string(header, 6) + std::string(300, 'v'), 6, PutMode::kInsert)
+                      .ok());
+    }
+    ASSERT_TRUE(store->Commit().ok());
+  }
+  StoreOptions options;
+  options.cache_pages = 8;  // the root and seven leaves
+  auto store = OpenStore(options);
+  std::string record;
+  const auto reads_after_get = [&](int leaf) {
+    EXPECT_TRUE(store->Get(header_of(leaf), &record).ok()) << leaf;
+    return store->counters().pages_read;
+  };
+  for (int leaf = 0; leaf < 7; ++leaf) reads_after_get(leaf);
+  ASSERT_EQ(store->counters().pages_read, 8u);
+  EXPECT_EQ(reads_after_get(0), 8u);  // cached, and now the most recent leaf
+  EXPECT_EQ(reads_after_get(7), 9u);  // read: the oldest (leaf 1) leaves the cache
+  EXPECT_EQ(reads_after_get(0), 9u);
+  EXPECT_EQ(reads_after_get(2), 9u);
+  EXPECT_EQ(reads_after_get(1), 10u);
+  EXPECT_EQ(store->cached_pages(), 8u);
+}
+
 TEST_F(PageStoreTest, VeryLongRecordsAmongShortOnesSplitRepeatedly) {
   auto store = OpenStore();
   StoreModel model;

@@ -150,6 +150,43 @@ TEST(PageCodecTest, RoundTripsLeafAndIndexPages) {
   EXPECT_LT(header.stored_size, header.unpacked_size);
 }
 
+// The cache decodes each page it loads into the memory of one it dropped: the buffers must take
+// the new page's size, neither keeping a larger page's room (counted but unused) nor growing
+// record by record.
+TEST(PageCodecTest, ADecodedPageTakesBuffersOfItsOwnSizeWhateverItHeldBefore) {
+  Page big_index(1);
+  for (int i = 0; i < 300; ++i) {
+    big_index.Insert(big_index.size(), "k" + std::to_string(1000 + i), 5, i + 1);
+  }
+  const struct {
+    const char* what;
+    Page page;
+  } cases[] = {
+      {"small leaf", LeafWith(3, 10, 'y')},
+      {"full leaf", LeafWith(25, 150, 'z')},
+      {"index", std::move(big_index)},
+  };
+  for (const auto& before : cases) {
+    for (const auto& after : cases) {
+      SCOPED_TRACE(std::string(before.what) + " then " + after.what);
+      std::vector<std::uint8_t> first, second;
+      ASSERT_TRUE(EncodePage(before.page, 512, &first).ok());
+      ASSERT_TRUE(EncodePage(after.page, 512, &second).ok());
+      Page recycled;
+      ASSERT_TRUE(DecodePage(first.data(), first.size(), &recycled).ok());
+      ASSERT_TRUE(DecodePage(second.data(), second.size(), &recycled).ok());
+      Page fresh;
+      ASSERT_TRUE(DecodePage(second.data(), second.size(), &fresh).ok());
+      EXPECT_EQ(recycled.MemoryBytes(), fresh.MemoryBytes());
+      std::size_t record_bytes = 0;
+      for (std::size_t i = 0; i < fresh.size(); ++i) record_bytes += fresh.Record(i).size();
+      const std::size_t per_record = sizeof(Page::Entry) + (fresh.is_leaf() ? 0 : 8);
+      EXPECT_GE(fresh.MemoryBytes(), record_bytes + fresh.size() * per_record);
+      EXPECT_LE(fresh.MemoryBytes(), record_bytes + fresh.size() * per_record + 64 + 8 * 16);
+    }
+  }
+}
+
 TEST(PageCodecTest, StoresUnpackedWhenPackingSavesNoUnit) {
   // Runs exist, but the packed page needs as many units as the plain one.
   Page page;
