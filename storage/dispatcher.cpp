@@ -115,6 +115,11 @@ ReadBatchPause::ReadBatchPause() {
 
 ReadBatchPause::~ReadBatchPause() {
   for (auto batch = paused_.rbegin(); batch != paused_.rend(); ++batch) {
+    // A batch that ended meanwhile (it was paused, so it let go of nothing) stays ended.
+    if (std::find(open_batches.begin(), open_batches.end(), *batch) == open_batches.end() ||
+        !(*batch)->paused_) {
+      continue;
+    }
     (*batch)->BeginAgain();
     (*batch)->paused_ = false;
   }
