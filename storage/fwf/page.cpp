@@ -13,10 +13,6 @@ constexpr std::uint8_t kNewLength = 0x80;
 constexpr std::uint8_t kNewHeaderLength = 0x40;
 constexpr std::size_t kMaxShared = 63;
 
-}  // namespace
-
-namespace {
-
 // Sets an empty vector's capacity to `wanted` exactly; a vector holding elements only grows.
 template <typename T>
 void FitCapacity(std::vector<T>& buffer, std::size_t wanted) {

@@ -403,7 +403,7 @@ int KeyWalkPlan::Walk(const Boundary& from, int direction, std::size_t limit, co
   // Without joins the filter has judged the record already (above): it is not judged twice.
   auto expand = [&](std::int32_t pointer) {
     if (joins) return maker_.Expand(pointer, rows);
-    maker_.AppendAccepted(pointer, rows);
+    maker_.AppendAccepted({&pointer, 1}, rows);
     return 0;
   };
   auto deliver_group = [&]() {

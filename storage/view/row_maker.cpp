@@ -150,10 +150,7 @@ bool RowMaker::Accepts() const {
 int RowMaker::Enumerate(std::size_t index, Row& row, std::vector<Row>& out, bool& reached) {
   if (index == joins_.size()) {
     reached = true;
-    if (!Accepts()) return 0;
-    row.keys = KeysOfBuffers();
-    out.push_back(row);
-    TakeRecords(out.back());
+    if (Accepts()) AppendAccepted(row.pointers, out);
     return 0;
   }
   const JoinSlot& slot = joins_[index];
@@ -179,16 +176,16 @@ int RowMaker::Enumerate(std::size_t index, Row& row, std::vector<Row>& out, bool
 }
 
 int RowMaker::Expand(std::int32_t pointer, std::vector<Row>& out) {
+  if (joins_.empty()) {
+    // One record, at most one row: no combination to enumerate.
+    if (Accepts()) AppendAccepted({&pointer, 1}, out);
+    ClearError();
+    return 0;
+  }
   const std::size_t first = out.size();
   Row row;
   row.pointers.assign(file_count_, 0);
   row.pointers[0] = pointer;
-  if (joins_.empty()) {
-    // One record, at most one row: no combination to enumerate.
-    if (Accepts()) AppendAccepted(pointer, out);
-    ClearError();
-    return 0;
-  }
   bool reached = false;
   if (const int error = Enumerate(0, row, out, reached); error != 0) return error;
   ClearError();
@@ -200,10 +197,10 @@ int RowMaker::Expand(std::int32_t pointer, std::vector<Row>& out) {
   return 0;
 }
 
-void RowMaker::AppendAccepted(std::int32_t pointer, std::vector<Row>& out) const {
+void RowMaker::AppendAccepted(std::span<const std::int32_t> pointers,
+                              std::vector<Row>& out) const {
   Row& row = out.emplace_back();
-  row.pointers.assign(file_count_, 0);
-  row.pointers[0] = pointer;
+  row.pointers.assign(pointers.begin(), pointers.end());
   row.keys = KeysOfBuffers();
   TakeRecords(row);
 }

@@ -11,6 +11,7 @@
 // The joined files' drivers are moved (SET, NEXT, GET); the primary file's is not. Not
 // thread-safe: the record buffers are the caller's.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "runtime/evaluate.h"
@@ -30,9 +31,9 @@ class RowMaker {
   // pointer order. Returns 0 or the error a joined file's driver posted (left posted).
   [[nodiscard]] int Expand(std::int32_t pointer, std::vector<Row>& out);
 
-  // For a view without joins: appends the row of the primary record in the buffer, whose
-  // pointer is `pointer`, which the filter has already accepted (Expand without judging again).
-  void AppendAccepted(std::int32_t pointer, std::vector<Row>& out) const;
+  // Appends the row of the records now in the buffers, whose pointers are `pointers` (one per
+  // file of the view), which the filter has already accepted (Expand without judging again).
+  void AppendAccepted(std::span<const std::int32_t> pointers, std::vector<Row>& out) const;
 
   // The filter's verdict on the records now in the buffers (true without a filter).
   bool Accepts() const;
