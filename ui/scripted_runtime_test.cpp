@@ -555,5 +555,24 @@ TEST_F(ScriptedRuntimeTest, HaltClosesEverythingAndIsRecorded) {
   EXPECT_TRUE(failures_.empty());
 }
 
+TEST_F(ScriptedRuntimeTest, NothingIsShownAfterAHaltAndASecondHaltIsNotRecorded) {
+  runtime_.QueueAnswer(kButtonOk);
+  MessageBoxRequest fatal{.caption = "File Access Error", .text = "File (data) could not be opened."};
+  EXPECT_EQ(runtime_.ShowMessageBox(fatal), kButtonOk);
+  runtime_.Halt(0, "File Access Error");
+  // The code that called Halt goes on here, as a program that has ended cannot: it fails again.
+  EXPECT_EQ(runtime_.ShowMessageBox(fatal), kButtonOk);
+  EXPECT_EQ(runtime_.ShowMessageBox({.caption = "Confirm",
+                                     .text = "Delete?",
+                                     .buttons = kButtonYes | kButtonNo | kButtonCancel}),
+            kButtonCancel);
+  EXPECT_EQ(runtime_.PopupMenu(0, "&Open|&Close"), 0);
+  runtime_.Halt(3, "Another stop");
+  ASSERT_EQ(runtime_.MessageBoxesShown().size(), 1u);
+  EXPECT_TRUE(runtime_.MenusShown().empty());
+  EXPECT_EQ(runtime_.HaltedWith(), (std::pair<int, std::string>{0, "File Access Error"}));
+  EXPECT_TRUE(failures_.empty());
+}
+
 }  // namespace
 }  // namespace ordilan
