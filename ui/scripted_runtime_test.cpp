@@ -117,8 +117,9 @@ TEST_F(ScriptedRuntimeTest, WaitingWithNothingQueuedFailsInsteadOfHanging) {
   EXPECT_TRUE(runtime_.Stopped());
   // Once stopped, everything answers at once: no second failure, no hang.
   EXPECT_EQ(runtime_.Accept(window).code, kEventNone);
+  // Answered as Escape would: a question is declined.
   EXPECT_EQ(runtime_.ShowMessageBox({"Q", "?", MessageIcon::kQuestion, kButtonYes | kButtonNo}),
-            kButtonYes);
+            kButtonNo);
   EXPECT_EQ(runtime_.PopupMenu(window, "A|B"), 0);
   EXPECT_EQ(failures_.size(), 1u);
 }

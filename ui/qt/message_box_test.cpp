@@ -77,7 +77,8 @@ TEST_F(MessageBoxTest, EnterTakesTheDefaultAndEscapeTheCancellingButton) {
       {kButtonYes | kButtonNo | kButtonCancel, kButtonCancel, Qt::Key_Return, kButtonCancel},
       {kButtonYes | kButtonNo | kButtonCancel, kButtonYes, Qt::Key_Escape, kButtonCancel},
       {kButtonYes | kButtonNo, kButtonNo, Qt::Key_Escape, kButtonNo},
-      {kButtonYes | kButtonNo, 0, Qt::Key_Escape, kButtonYes},
+      {kButtonYes | kButtonNo, 0, Qt::Key_Escape, kButtonNo},  // never agrees to a question
+      {kButtonYes | kButtonNo, kButtonYes, Qt::Key_Escape, kButtonNo},  // a delete's confirmation
       {kButtonOk, 0, Qt::Key_Escape, kButtonOk},
       {kButtonAbort | kButtonRetry | kButtonIgnore, kButtonRetry, Qt::Key_Escape, kButtonRetry},
       {0, 0, Qt::Key_Return, kButtonOk},
