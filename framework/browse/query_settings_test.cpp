@@ -262,7 +262,7 @@ TEST_F(QuerySettingsTest, PopupSubMenuIsRebuiltInPlaceAndItsItemsAct) {
   popup.Init(runtime_, 0);
   popup.AddItem("&Query");
   query_.SetQueryMenu(popup);
-  EXPECT_EQ(popup.MenuTextNow(), "&Query|{Saved Que&ries|Empty|C&lear}");
+  EXPECT_EQ(popup.MenuTextNow(), "&Query|{Saved Que&ries|~Empty|~C&lear}");  // no query yet
 
   Enter(query_, 1, "=", "a");
   ASSERT_TRUE(query_.SaveQuery("A & B"));
@@ -283,6 +283,9 @@ TEST_F(QuerySettingsTest, PopupSubMenuIsRebuiltInPlaceAndItsItemsAct) {
   EXPECT_TRUE(query_.TakeAction("tsQBEEmpty"));
   EXPECT_EQ(query_.BuildFilterText(), "");
   EXPECT_FALSE(query_.TakeAction("tsQBEEmpty"));  // already empty
+  query_.SetQueryMenu(popup);
+  EXPECT_EQ(popup.MenuTextNow(),
+            "&Query|{Saved Que&ries|&1 A && B|&2 Second|-|~Empty|C&lear}|&Toolbox");
   EXPECT_TRUE(query_.TakeAction("tsMRU1"));       // a restored query filters again
   EXPECT_NE(query_.BuildFilterText(), "");
   EXPECT_TRUE(query_.TakeAction("tsQBEClear"));
