@@ -109,7 +109,9 @@ class FwfFileState final : public DriverFileState {
   // next record number and the counters records are found without a descent from the root. The
   // store checks them before each use (another process's commit or our own splits void them).
   PageStore::Finger cursor_finger;
-  PageStore::Finger data_finger;
+  // Data records by number: a key walk meets them in no order, so a leaf not cached is read in
+  // place rather than decoded and cached for one record.
+  PageStore::Finger data_finger = PageStore::Finger::ReadingUncachedLeavesInPlace();
   PageStore::Finger counters_finger;
   PageStore::Finger memo_finger;
   std::vector<PageStore::Finger> key_fingers;  // one per key

@@ -38,6 +38,77 @@ std::uint64_t LeadOf(std::string_view header) {
   return lead;
 }
 
+// A stored page's header and record stream (unpacked when packed), checked as far as the header
+// and the sizes go.
+struct StoredRecords {
+  PageHeader header;
+  const std::uint8_t* stream = nullptr;
+  std::size_t size = 0;
+};
+
+Status OpenStoredPage(const std::uint8_t* in, std::size_t size, StoredRecords* out) {
+  if (size < kPageHeaderSize) return Status::Corrupt(kCheckShortPageRead);
+  const PageHeader header = DecodePageHeader(in);
+  if (static_cast<std::size_t>(SizeClassOf(header.stored_size)) * kUnit != size) {
+    return Status::Corrupt(kCheckPageSizeClass);
+  }
+  const std::size_t prefix = kPageHeaderSize + (header.level == 0 ? 0 : 4u * header.record_count);
+  if (header.stored_size < prefix || header.unpacked_size < prefix ||
+      header.stored_size > header.unpacked_size) {
+    return Status::Corrupt(kCheckPageHeader);
+  }
+  out->header = header;
+  out->stream = in + prefix;
+  out->size = header.unpacked_size - prefix;
+  thread_local std::vector<std::uint8_t> unpacked;  // kept between pages: no allocation each time
+  if (header.stored_size < header.unpacked_size) {
+    FWF_RETURN_IF_ERROR(Unpack(in + prefix, header.stored_size - prefix, out->size, &unpacked));
+    out->stream = unpacked.data();
+  }
+  return Status::Ok();
+}
+
+// Walks the record stream, checking every length against the stream, and calls
+// visit(i, shared, rest, header_length) for each record: the record is the first `shared` bytes
+// of the one before followed by `rest`. The visitor returns false when the order is broken.
+template <typename Visit>
+Status WalkRecords(const StoredRecords& page, Visit&& visit) {
+  const std::uint8_t* stream = page.stream;
+  const std::size_t stream_size = page.size;
+  std::size_t previous_length = 0;
+  std::size_t pos = 0;
+  std::uint16_t length = 0, header_length = 0;
+  for (std::size_t i = 0; i < page.header.record_count; ++i) {
+    if (pos >= stream_size) return Status::Corrupt(kCheckStreamLength);
+    const std::uint8_t flags = stream[pos++];
+    const std::size_t shared = flags & kMaxShared;
+    if (i == 0 && ((flags & (kNewLength | kNewHeaderLength)) != (kNewLength | kNewHeaderLength) ||
+                   shared != 0)) {
+      return Status::Corrupt(kCheckStreamLength);
+    }
+    for (std::uint8_t bit : {kNewLength, kNewHeaderLength}) {
+      if (!(flags & bit)) continue;
+      if (stream_size - pos < 2) return Status::Corrupt(kCheckStreamLength);
+      (bit == kNewLength ? length : header_length) = Get16(stream + pos);
+      pos += 2;
+    }
+    if (header_length > length || shared > length || shared > previous_length) {
+      return Status::Corrupt(kCheckStreamLength);
+    }
+    const std::size_t rest = length - shared;
+    if (stream_size - pos < rest) return Status::Corrupt(kCheckStreamLength);
+    if (!visit(i, shared, std::string_view(reinterpret_cast<const char*>(stream + pos), rest),
+               header_length)) {
+      return Status::Corrupt(kCheckStreamLength);
+    }
+    pos += rest;
+    previous_length = length;
+  }
+  if (pos != stream_size) return Status::Corrupt(kCheckStreamLength);
+  return Status::Ok();
+}
+
+
 }  // namespace
 
 void Page::Reserve(std::size_t bytes, std::size_t records) {
@@ -231,66 +302,57 @@ Status EncodePage(const Page& page, std::uint32_t home_offset, std::vector<std::
 }
 
 Status DecodePage(const std::uint8_t* in, std::size_t size, Page* page) {
-  if (size < kPageHeaderSize) return Status::Corrupt(kCheckShortPageRead);
-  const PageHeader header = DecodePageHeader(in);
-  if (static_cast<std::size_t>(SizeClassOf(header.stored_size)) * kUnit != size) {
-    return Status::Corrupt(kCheckPageSizeClass);
-  }
-  const std::size_t prefix = kPageHeaderSize + (header.level == 0 ? 0 : 4u * header.record_count);
-  if (header.stored_size < prefix || header.unpacked_size < prefix ||
-      header.stored_size > header.unpacked_size) {
-    return Status::Corrupt(kCheckPageHeader);
-  }
-  const std::uint8_t* stream = in + prefix;
-  std::size_t stream_size = header.unpacked_size - prefix;
-  thread_local std::vector<std::uint8_t> unpacked;  // kept between pages: no allocation each time
-  if (header.stored_size < header.unpacked_size) {
-    FWF_RETURN_IF_ERROR(Unpack(in + prefix, header.stored_size - prefix, stream_size, &unpacked));
-    stream = unpacked.data();
-  }
-
+  StoredRecords stored;
+  FWF_RETURN_IF_ERROR(OpenStoredPage(in, size, &stored));
+  const PageHeader& header = stored.header;
   Page& decoded = *page;
   decoded.Clear(header.level);  // keeps the memory of a page used before
   // The stored size bound, less what it adds per record and page, is the records' whole bytes
   // (shared prefixes included) when it is right; it is only a hint, and the buffer grows past it.
   const std::size_t added =
       kPageHeaderSize + header.record_count * (header.level == 0 ? std::size_t{5} : 9);
-  decoded.Reserve(header.size_bound > added ? header.size_bound - added : stream_size,
+  decoded.Reserve(header.size_bound > added ? header.size_bound - added : stored.size,
                   header.record_count);
-  std::size_t previous_length = 0;
-  std::size_t pos = 0;
-  std::uint16_t length = 0, header_length = 0;
-  for (std::size_t i = 0; i < header.record_count; ++i) {
-    if (pos >= stream_size) return Status::Corrupt(kCheckStreamLength);
-    const std::uint8_t flags = stream[pos++];
-    const std::size_t shared = flags & kMaxShared;
-    if (i == 0 && ((flags & (kNewLength | kNewHeaderLength)) != (kNewLength | kNewHeaderLength) ||
-                   shared != 0)) {
-      return Status::Corrupt(kCheckStreamLength);
-    }
-    for (std::uint8_t bit : {kNewLength, kNewHeaderLength}) {
-      if (!(flags & bit)) continue;
-      if (stream_size - pos < 2) return Status::Corrupt(kCheckStreamLength);
-      (bit == kNewLength ? length : header_length) = Get16(stream + pos);
-      pos += 2;
-    }
-    if (header_length > length || shared > length || shared > previous_length) {
-      return Status::Corrupt(kCheckStreamLength);
-    }
-    const std::size_t rest = length - shared;
-    if (stream_size - pos < rest) return Status::Corrupt(kCheckStreamLength);
+  return WalkRecords(stored, [&](std::size_t i, std::size_t shared, std::string_view rest,
+                                 std::uint16_t header_length) {
     const std::int64_t child =
         header.level == 0 ? 0 : static_cast<std::int64_t>(Get32(in + kPageHeaderSize + 4 * i));
-    decoded.AppendSharing(shared, {reinterpret_cast<const char*>(stream + pos), rest},
-                          header_length, child);
-    pos += rest;
-    previous_length = length;
-    if (i > 0 && CompareHeaders(decoded.Header(i - 1), decoded.Header(i)) >= 0) {
-      return Status::Corrupt(kCheckStreamLength);
+    decoded.AppendSharing(shared, rest, header_length, child);
+    return i == 0 || CompareHeaders(decoded.Header(i - 1), decoded.Header(i)) < 0;
+  });
+}
+
+Status FindInStoredLeaf(const std::uint8_t* in, std::size_t size, std::string_view header,
+                        std::string* record, bool* found) {
+  *found = false;
+  StoredRecords stored;
+  FWF_RETURN_IF_ERROR(OpenStoredPage(in, size, &stored));
+  if (stored.header.level != 0) return Status::Corrupt(kCheckTreeShape);
+  // Of each record only what the next one may share and its header are rebuilt: the first
+  // max(header, 63) bytes. The records' order is checked as decoding checks it.
+  thread_local std::string previous, current;
+  previous.clear();
+  std::size_t previous_header_length = 0;
+  return WalkRecords(stored, [&](std::size_t i, std::size_t shared, std::string_view rest,
+                                 std::uint16_t header_length) {
+    const std::size_t length = shared + rest.size();
+    const std::size_t kept = std::max<std::size_t>(header_length, std::min(length, kMaxShared));
+    current.assign(previous, 0, shared);
+    current.append(rest.substr(0, kept - shared));
+    const std::string_view current_header = std::string_view(current).substr(0, header_length);
+    if (i > 0 && CompareHeaders(std::string_view(previous).substr(0, previous_header_length),
+                                current_header) >= 0) {
+      return false;
     }
-  }
-  if (pos != stream_size) return Status::Corrupt(kCheckStreamLength);
-  return Status::Ok();
+    if (!*found && current_header == header) {
+      record->assign(previous, 0, shared);
+      record->append(rest);
+      *found = true;
+    }
+    previous.swap(current);
+    previous_header_length = header_length;
+    return true;
+  });
 }
 
 }  // namespace ordilan::fwf

@@ -13,6 +13,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -148,6 +149,12 @@ Status EncodePage(const Page& page, std::uint32_t home_offset, std::vector<std::
 // and the record stream ends exactly at UnpackedSize (1602). Child numbers of an index page are
 // attached to its records.
 Status DecodePage(const std::uint8_t* in, std::size_t size, Page* page);
+
+// Looks for the record whose header is `header` in a stored leaf page of exactly `size` bytes
+// without decoding it into a Page: the same checks as DecodePage run over the whole page, but only
+// the found record's bytes are copied (to *record; *found tells whether there was one).
+Status FindInStoredLeaf(const std::uint8_t* in, std::size_t size, std::string_view header,
+                        std::string* record, bool* found);
 
 // The record stream alone (shared prefixes, flag bits); used by EncodePage and by tests.
 void EncodeRecordStream(const Page& page, std::vector<std::uint8_t>* out);

@@ -97,15 +97,8 @@ Status PageStore::Load(std::int64_t number, CachedPage** page) {
     return Status::Ok();
   }
   if (number < 0) return Status::Corrupt(kCheckTreeShape);
-  int size_class = 0;
-  FWF_RETURN_IF_ERROR(zones_.ZoneOf(number, &size_class));
-  // Sized once for the largest page: resizing to each page's size would clear the bytes first.
-  std::vector<std::uint8_t>& buffer = read_buffer_;
-  if (buffer.size() < kMaxPageSize) buffer.resize(kMaxPageSize);
-  const std::span<const std::uint8_t> stored(buffer.data(),
-                                             static_cast<std::size_t>(size_class) * kUnit);
-  FWF_RETURN_IF_ERROR(file_->Read(PageOffset(number), buffer.data(), stored.size()));
-  ++counters_.pages_read;
+  std::span<const std::uint8_t> stored;
+  FWF_RETURN_IF_ERROR(ReadStored(number, &stored));
   // A page evicted before lends its memory, which spares the allocator a page's worth of work.
   std::unique_ptr<CachedPage> loaded;
   if (spare_.empty()) {
@@ -119,11 +112,30 @@ Status PageStore::Load(std::int64_t number, CachedPage** page) {
   }
   loaded->serial = ++serials_;
   FWF_RETURN_IF_ERROR(DecodePage(stored.data(), stored.size(), &loaded->page));
-  if (Get32(stored.data()) != PageOffset(number)) return Status::Corrupt(kCheckPageHome);
+  FWF_RETURN_IF_ERROR(CheckHome(number, stored));
   loaded->number = number;
-  loaded->stored_class = size_class;
+  loaded->stored_class = static_cast<int>(stored.size() / kUnit);
   *page = cache_.Put(number, std::move(loaded));
   Touch(*page);
+  return Status::Ok();
+}
+
+// Reads page `number` as stored into read_buffer_.
+Status PageStore::ReadStored(std::int64_t number, std::span<const std::uint8_t>* stored) {
+  int size_class = 0;
+  FWF_RETURN_IF_ERROR(zones_.ZoneOf(number, &size_class));
+  // Sized once for the largest page: resizing to each page's size would clear the bytes first.
+  std::vector<std::uint8_t>& buffer = read_buffer_;
+  if (buffer.size() < kMaxPageSize) buffer.resize(kMaxPageSize);
+  *stored = {buffer.data(), static_cast<std::size_t>(size_class) * kUnit};
+  FWF_RETURN_IF_ERROR(file_->Read(PageOffset(number), buffer.data(), stored->size()));
+  ++counters_.pages_read;
+  return Status::Ok();
+}
+
+// Checked after the page's own checks, so that damage is reported as it always was.
+Status PageStore::CheckHome(std::int64_t number, std::span<const std::uint8_t> stored) {
+  if (Get32(stored.data()) != PageOffset(number)) return Status::Corrupt(kCheckPageHome);
   return Status::Ok();
 }
 
@@ -384,7 +396,51 @@ Status PageStore::LoadMany(std::vector<std::int64_t> numbers) {
   return Status::Ok();
 }
 
+Status PageStore::GetInPlace(std::string_view header, std::string* record, Finger* finger,
+                             bool* done) {
+  *done = false;
+  if (awaiting_header_ || root_ == kNoRoot || FingerCovers(finger, header)) return Status::Ok();
+  std::vector<PathStep> to_parent;
+  CachedPage* root = nullptr;
+  FWF_RETURN_IF_ERROR(Load(root_, &root));
+  if (root->page.is_leaf()) return Status::Ok();
+  FWF_RETURN_IF_ERROR(Descend(header, 1, &to_parent));
+  const std::int64_t leaf = to_parent.back().page->page.Child(to_parent.back().index);
+  if (CachedPage* cached = cache_.Find(leaf)) {
+    // The usual way from here, through the finger: no second descent.
+    if (!cached->page.is_leaf()) return Status::Corrupt(kCheckTreeShape);
+    finger->path_ = std::move(to_parent);
+    finger->path_.push_back({cached, 0});
+    KeepFinger(finger, shape_);
+    return Status::Ok();
+  }
+  // A leaf read in place not long ago is asked for again: it is worth its room in the cache.
+  if (leaf < 0 || std::find(read_in_place_.begin(), read_in_place_.end(), leaf) !=
+                      read_in_place_.end()) {
+    return Status::Ok();
+  }
+  std::span<const std::uint8_t> stored;
+  FWF_RETURN_IF_ERROR(ReadStored(leaf, &stored));
+  bool found = false;
+  FWF_RETURN_IF_ERROR(FindInStoredLeaf(stored.data(), stored.size(), header, record, &found));
+  FWF_RETURN_IF_ERROR(CheckHome(leaf, stored));
+  read_in_place_[next_read_in_place_++ % read_in_place_.size()] = leaf;
+  *done = true;
+  TrimCache();
+  if (!found) {
+    record->clear();
+    return Status::Of(StatusKind::kNotFound);
+  }
+  return Status::Ok();
+}
+
 Status PageStore::Get(std::string_view header, std::string* record, Finger* finger) {
+  if (finger != nullptr && finger->in_place_) {
+    bool done = false;
+    Status status = GetInPlace(header, record, finger, &done);
+    if (!status.ok() && !status.Is(StatusKind::kNotFound)) return Report(status);
+    if (done) return status;
+  }
   std::uint16_t header_length = 0;
   Status status = Seek(header, SeekMode::kAtOrAfter, record, &header_length, finger);
   if (!status.ok()) return status;

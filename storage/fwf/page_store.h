@@ -48,6 +48,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -125,9 +126,19 @@ class PageStore {
     void Clear() { shape_ = 0; }
     // The leaf page it stands in; 0 when it holds nothing.
     std::int64_t leaf() const { return shape_ == 0 ? 0 : numbers_.back(); }
+    // For records read one at a time in no order (a table's data records as a key walk meets
+    // them): Get finds a record in a leaf not cached by reading the stored page, without decoding
+    // it or caching it; a leaf asked for again soon after (one of the last 256 read so) is loaded
+    // and cached as usual.
+    static Finger ReadingUncachedLeavesInPlace() {
+      Finger finger;
+      finger.in_place_ = true;
+      return finger;
+    }
 
    private:
     friend class PageStore;
+    bool in_place_ = false;
     std::uint64_t shape_ = 0;      // the store's shape when taken; 0: nothing remembered
     std::uint64_t evictions_ = 0;  // the store's eviction count when its pages were last seen
     std::vector<PathStep> path_;
@@ -255,6 +266,10 @@ class PageStore {
   bool FingerHolds(Finger* finger);  // its path is still the tree's and in the cache
   // Announces the pages `numbers` that are not cached, in runs of adjacent slots, then loads them.
   Status LoadMany(std::vector<std::int64_t> numbers);
+  // Get's way for a finger that reads uncached leaves in place; *done false: take the usual way.
+  Status GetInPlace(std::string_view header, std::string* record, Finger* finger, bool* done);
+  Status ReadStored(std::int64_t number, std::span<const std::uint8_t>* stored);
+  Status CheckHome(std::int64_t number, std::span<const std::uint8_t> stored);
   // Remembers finger->path_ when the tree kept `shape` and the path's pages are still cached.
   void KeepFinger(Finger* finger, std::uint64_t shape);
   void BumpShape();
@@ -311,6 +326,9 @@ class PageStore {
   // the allocator thousands of blocks to sort into its bins, a stall of milliseconds billed to
   // whatever asks it for memory next (the next operation, or a caller's own work).
   std::vector<std::unique_ptr<CachedPage>> released_;
+  // The leaves Get read in place last (a ring; 0: free), so that a leaf in use again is cached.
+  std::array<std::int64_t, 256> read_in_place_{};
+  std::size_t next_read_in_place_ = 0;
   static constexpr std::size_t kReleasesPerTrim = 16;
   CachedPage* lru_newest_ = nullptr;                // clean pages, most recent first
   CachedPage* lru_oldest_ = nullptr;

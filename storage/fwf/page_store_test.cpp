@@ -382,6 +382,107 @@ TEST_F(PageStoreTest, PagesLeavingTheCacheInBulkAreFreedAFewPerOperation) {
   ExpectContents(*reader, model);
 }
 
+// A finger that reads uncached leaves in place finds their records without caching the leaf;
+// a leaf asked for again soon after is cached, and read no more.
+TEST_F(PageStoreTest, AFingerReadingInPlaceCachesOnlyTheLeavesAskedForAgain) {
+  const auto header_of = [](int i) {
+    char header[8];
+    std::snprintf(header, sizeof header, "r%05d", i);
+    return std::string(header, 6);
+  };
+  {
+    auto store = OpenStore();
+    for (int i = 0; i < 3000; i += 2) {
+      ASSERT_TRUE(
+          store->Put(header_of(i) + std::string(300, 'v'), 6, PutMode::kInsert).ok());
+    }
+    ASSERT_TRUE(store->Commit().ok());
+  }
+  auto store = OpenStore();
+  auto finger = PageStore::Finger::ReadingUncachedLeavesInPlace();
+  std::string record;
+  ASSERT_TRUE(store->Get(header_of(0), &record, &finger).ok());  // reads the index pages
+  const std::size_t index_pages = store->cached_pages();
+  const struct {
+    int record;
+    bool found;
+    std::uint64_t pages_read;  // by this Get
+    std::size_t cached;        // leaves cached after it
+  } steps[] = {
+      {1000, true, 1, 0},   // in place
+      {1002, true, 1, 1},   // the same leaf again: cached
+      {1004, true, 0, 1},   // from the cache
+      {2000, true, 1, 1},   // another leaf, in place
+      {2001, false, 1, 2},  // not there; its leaf asked for again: cached
+      {2000, true, 0, 2},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.record);
+    const std::uint64_t before = store->counters().pages_read;
+    const Status status = store->Get(header_of(step.record), &record, &finger);
+    if (step.found) {
+      ASSERT_TRUE(status.ok()) << status.ToString();
+      EXPECT_EQ(record, header_of(step.record) + std::string(300, 'v'));
+    } else {
+      EXPECT_TRUE(status.Is(StatusKind::kNotFound)) << status.ToString();
+    }
+    EXPECT_EQ(store->counters().pages_read - before, step.pages_read);
+    EXPECT_EQ(store->cached_pages() - index_pages, step.cached);
+  }
+}
+
+// Reads in place among changes, commits, another open's commits and a tiny cache: every Get
+// answers as the model does, and writes through the same finger land where they belong.
+TEST_F(PageStoreTest, GetsReadingInPlaceAnswerAsTheModelAmongChanges) {
+  std::mt19937 random(23);
+  StoreOptions options;
+  options.cache_pages = 4;
+  auto store = OpenStore(options);
+  auto other = OpenStore();
+  StoreModel model;
+  auto finger = PageStore::Finger::ReadingUncachedLeavesInPlace();
+  for (int step = 0; step < 4000; ++step) {
+    const int what = static_cast<int>(random() % 100);
+    if (what < 35) {
+      auto [record, header_length] = RandomRecord(random, 200);
+      ASSERT_TRUE(store->Put(record, header_length, PutMode::kUpsert, &finger).ok());
+      model[record.substr(0, header_length)] = record;
+    } else if (what < 45 && !model.empty()) {
+      auto victim = model.begin();
+      std::advance(victim, random() % model.size());
+      ASSERT_TRUE(store->Erase(victim->first, &finger).ok());
+      model.erase(victim);
+    } else if (what < 97) {
+      std::string header = RandomRecord(random, 0).first;
+      if (!model.empty() && random() % 4 != 0) {
+        auto known = model.begin();
+        std::advance(known, random() % model.size());
+        header = known->first;
+      }
+      std::string record;
+      const Status status = store->Get(header, &record, &finger);
+      const auto expected = model.find(header);
+      if (expected == model.end()) {
+        ASSERT_TRUE(status.Is(StatusKind::kNotFound)) << step << " " << status.ToString();
+      } else {
+        ASSERT_TRUE(status.ok()) << step << " " << status.ToString();
+        ASSERT_EQ(record, expected->second) << step;
+      }
+    } else if (what < 99) {
+      ASSERT_TRUE(store->Commit().ok());
+    } else {
+      ASSERT_TRUE(store->Commit().ok());
+      ASSERT_TRUE(other->Refresh().ok());
+      auto [record, header_length] = RandomRecord(random, 50);
+      ASSERT_TRUE(other->Put(record, header_length, PutMode::kUpsert).ok());
+      ASSERT_TRUE(other->Commit().ok());
+      model[record.substr(0, header_length)] = record;
+      ASSERT_TRUE(store->Refresh().ok());
+    }
+  }
+  ExpectContents(*store, model);
+}
+
 TEST_F(PageStoreTest, InterruptedCommitIsRecoveredAsTheDecisionSays) {
   for (bool stands : {true, false}) {
     SCOPED_TRACE(stands);

@@ -249,6 +249,58 @@ TEST(PageCodecTest, ADecodedPageTakesBuffersOfItsOwnSizeWhateverItHeldBefore) {
   }
 }
 
+// A record found in a stored leaf without decoding it is the record decoding gives, whatever
+// the shared prefixes (reaching past the header, capped at 63, headers longer than 63); headers
+// between and around the records are not found; damage is reported as decoding reports it.
+TEST(PageCodecTest, ARecordFoundInAStoredLeafIsTheOneDecodingGives) {
+  using namespace std::string_literals;
+  Page page;
+  const std::string long_header = "bz" + std::string(78, 'h');
+  const std::vector<std::pair<std::string, std::uint16_t>> records = {
+      {"a1" + std::string(100, 'x'), 2},
+      {"a2" + std::string(100, 'x'), 2},            // shares far past its header
+      {"a3" + std::string(50, 'x') + "tail", 2},    // different length, shares 52
+      {"b" + std::string(70, 'x'), 70},             // header longer than what may be shared
+      {"b" + std::string(70, 'x') + "z", 71},
+      {long_header + "1" + "body", 81},             // headers longer than 63
+      {long_header + "2" + "other body", 81},
+      {"c", 1},                                     // a record that is its header
+      {"d\x00\xff"s, 2}};
+  for (const auto& [record, header_length] : records) {
+    page.Insert(page.size(), record, header_length);
+  }
+  std::vector<std::uint8_t> stored;
+  ASSERT_TRUE(EncodePage(page, 512, &stored).ok());
+  Page decoded;
+  ASSERT_TRUE(DecodePage(stored.data(), stored.size(), &decoded).ok());
+  for (std::size_t i = 0; i < page.size(); ++i) {
+    std::string found_record;
+    bool found = false;
+    ASSERT_TRUE(
+        FindInStoredLeaf(stored.data(), stored.size(), page.Header(i), &found_record, &found)
+            .ok());
+    EXPECT_TRUE(found) << i;
+    EXPECT_EQ(found_record, page.Record(i)) << i;
+  }
+  for (const std::string& absent :
+       {""s, "a"s, "a10"s, "a4"s, "bx"s, long_header, "c\x00"s, "d"s, "d\x00\xff"s, "e"s}) {
+    std::string found_record = "left";
+    bool found = true;
+    ASSERT_TRUE(
+        FindInStoredLeaf(stored.data(), stored.size(), absent, &found_record, &found).ok());
+    EXPECT_FALSE(found) << absent;
+  }
+  Page index(1);
+  index.Insert(0, "a", 1, 7);
+  std::vector<std::uint8_t> stored_index;
+  ASSERT_TRUE(EncodePage(index, 512, &stored_index).ok());
+  std::string found_record;
+  bool found = false;
+  EXPECT_EQ(FindInStoredLeaf(stored_index.data(), stored_index.size(), "a", &found_record, &found)
+                .number(),
+            kCheckTreeShape);
+}
+
 TEST(PageCodecTest, StoresUnpackedWhenPackingSavesNoUnit) {
   // Runs exist, but the packed page needs as many units as the plain one.
   Page page;
@@ -286,6 +338,10 @@ TEST(PageCodecTest, DamageIsReportedWithItsCheckNumber) {
     Page out;
     Status status = DecodePage(bad.data(), bad.size(), &out);
     EXPECT_EQ(status.number(), c.check) << status.ToString();
+    std::string record;
+    bool found = false;
+    status = FindInStoredLeaf(bad.data(), bad.size(), "Ab", &record, &found);
+    EXPECT_EQ(status.number(), c.check) << "found in place: " << status.ToString();
   }
 }
 
