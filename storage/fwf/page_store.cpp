@@ -415,16 +415,14 @@ Status PageStore::GetInPlace(std::string_view header, std::string* record, Finge
     return Status::Ok();
   }
   // A leaf read in place not long ago is asked for again: it is worth its room in the cache.
-  if (leaf < 0 || std::find(read_in_place_.begin(), read_in_place_.end(), leaf) !=
-                      read_in_place_.end()) {
-    return Status::Ok();
-  }
+  std::int64_t& recent = read_in_place_[static_cast<std::uint64_t>(leaf) % read_in_place_.size()];
+  if (leaf < 0 || recent == leaf) return Status::Ok();
   std::span<const std::uint8_t> stored;
   FWF_RETURN_IF_ERROR(ReadStored(leaf, &stored));
   bool found = false;
   FWF_RETURN_IF_ERROR(FindInStoredLeaf(stored.data(), stored.size(), header, record, &found));
   FWF_RETURN_IF_ERROR(CheckHome(leaf, stored));
-  read_in_place_[next_read_in_place_++ % read_in_place_.size()] = leaf;
+  recent = leaf;
   *done = true;
   TrimCache();
   if (!found) {

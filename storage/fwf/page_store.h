@@ -128,8 +128,8 @@ class PageStore {
     std::int64_t leaf() const { return shape_ == 0 ? 0 : numbers_.back(); }
     // For records read one at a time in no order (a table's data records as a key walk meets
     // them): Get finds a record in a leaf not cached by reading the stored page, without decoding
-    // it or caching it; a leaf asked for again soon after (one of the last 256 read so) is loaded
-    // and cached as usual.
+    // it or caching it; a leaf asked for again soon after (while still among the 256 slots of
+    // leaves read so) is loaded and cached as usual.
     static Finger ReadingUncachedLeavesInPlace() {
       Finger finger;
       finger.in_place_ = true;
@@ -326,9 +326,9 @@ class PageStore {
   // the allocator thousands of blocks to sort into its bins, a stall of milliseconds billed to
   // whatever asks it for memory next (the next operation, or a caller's own work).
   std::vector<std::unique_ptr<CachedPage>> released_;
-  // The leaves Get read in place last (a ring; 0: free), so that a leaf in use again is cached.
+  // Leaves Get read in place lately, each in the slot its number picks (a later one takes the
+  // slot), so that a leaf in use again is cached; 0: none.
   std::array<std::int64_t, 256> read_in_place_{};
-  std::size_t next_read_in_place_ = 0;
   static constexpr std::size_t kReleasesPerTrim = 16;
   CachedPage* lru_newest_ = nullptr;                // clean pages, most recent first
   CachedPage* lru_oldest_ = nullptr;
