@@ -45,6 +45,18 @@ class PageStoreTest : public ::testing::Test {
   // Random puts, erases, seeks and commits through several fingers, checked against a model.
   void FollowFingers(const StoreOptions& options);
 
+  // Another open changes the file: the store's cache and every path in it are dropped.
+  void CommitThroughAnotherOpen(PageStore& store, PageStore& other, StoreModel& model,
+                                std::mt19937& random) {
+    ASSERT_TRUE(store.Commit().ok());
+    ASSERT_TRUE(other.Refresh().ok());
+    auto [record, header_length] = RandomRecord(random, 50);
+    ASSERT_TRUE(other.Put(record, header_length, PutMode::kUpsert).ok());
+    ASSERT_TRUE(other.Commit().ok());
+    model[record.substr(0, header_length)] = record;
+    ASSERT_TRUE(store.Refresh().ok());
+  }
+
   CorruptionRecorder corruption_;
   os::TempDir dir_;
   std::string path_ = dir_.File("store.FWF");
@@ -248,14 +260,7 @@ void PageStoreTest::FollowFingers(const StoreOptions& options) {
     } else if (what < 99) {
       ASSERT_TRUE(store->Commit().ok());
     } else {
-      // Another open changes the file: the reader's cache and every path in it are dropped.
-      ASSERT_TRUE(store->Commit().ok());
-      ASSERT_TRUE(other->Refresh().ok());
-      auto [record, header_length] = RandomRecord(random, 50);
-      ASSERT_TRUE(other->Put(record, header_length, PutMode::kUpsert).ok());
-      ASSERT_TRUE(other->Commit().ok());
-      model[record.substr(0, header_length)] = record;
-      ASSERT_TRUE(store->Refresh().ok());
+      ASSERT_NO_FATAL_FAILURE(CommitThroughAnotherOpen(*store, *other, model, random));
     }
   }
   ExpectContents(*store, model);
@@ -471,13 +476,7 @@ TEST_F(PageStoreTest, GetsReadingInPlaceAnswerAsTheModelAmongChanges) {
     } else if (what < 99) {
       ASSERT_TRUE(store->Commit().ok());
     } else {
-      ASSERT_TRUE(store->Commit().ok());
-      ASSERT_TRUE(other->Refresh().ok());
-      auto [record, header_length] = RandomRecord(random, 50);
-      ASSERT_TRUE(other->Put(record, header_length, PutMode::kUpsert).ok());
-      ASSERT_TRUE(other->Commit().ok());
-      model[record.substr(0, header_length)] = record;
-      ASSERT_TRUE(store->Refresh().ok());
+      ASSERT_NO_FATAL_FAILURE(CommitThroughAnotherOpen(*store, *other, model, random));
     }
   }
   ExpectContents(*store, model);
