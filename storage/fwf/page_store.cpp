@@ -217,6 +217,7 @@ void PageStore::TrimCache() {
 }
 
 void PageStore::DropCache() {
+  ++records_changed_;
   cache_.TakeAll(&released_);
   lru_newest_ = lru_oldest_ = nullptr;
   lru_count_ = 0;
@@ -399,7 +400,14 @@ Status PageStore::LoadMany(std::vector<std::int64_t> numbers) {
 Status PageStore::GetInPlace(std::string_view header, std::string* record, Finger* finger,
                              bool* done) {
   *done = false;
-  if (awaiting_header_ || root_ == kNoRoot || FingerCovers(finger, header)) return Status::Ok();
+  if (awaiting_header_ || root_ == kNoRoot) return Status::Ok();
+  if (finger->kept_at_ == records_changed_ && finger->kept_header_ == header) {
+    *record = finger->kept_record_;
+    *done = true;
+    return Status::Ok();
+  }
+  finger->kept_at_ = 0;
+  if (FingerCovers(finger, header)) return Status::Ok();
   std::vector<PathStep> to_parent;
   CachedPage* root = nullptr;
   FWF_RETURN_IF_ERROR(Load(root_, &root));
@@ -429,6 +437,9 @@ Status PageStore::GetInPlace(std::string_view header, std::string* record, Finge
     record->clear();
     return Status::Of(StatusKind::kNotFound);
   }
+  finger->kept_header_.assign(header);
+  finger->kept_record_ = *record;
+  finger->kept_at_ = records_changed_;
   return Status::Ok();
 }
 
@@ -524,6 +535,7 @@ Status PageStore::Put(std::string_view record, std::uint16_t header_length, PutM
     return Report(Status::Corrupt(kCheckRecordTooLong));
   }
   const std::string_view header = record.substr(0, header_length);
+  ++records_changed_;
   FWF_RETURN_IF_ERROR(EnsureRoot());
   if (finger == nullptr) finger = &finger_;
   std::uint64_t shape = 0;
@@ -631,6 +643,7 @@ Status PageStore::Erase(std::string_view header, Finger* finger) {
   if (awaiting_header_) return Status::Of(StatusKind::kBusy);
   if (root_ == kNoRoot) return Status::Of(StatusKind::kNotFound);
   if (finger == nullptr) finger = &finger_;
+  ++records_changed_;
   std::uint64_t shape = 0;
   FWF_RETURN_IF_ERROR(Report(FindLeaf(header, finger, &shape)));
   std::vector<PathStep>& path = finger->path_;

@@ -139,6 +139,11 @@ class PageStore {
    private:
     friend class PageStore;
     bool in_place_ = false;
+    // The record its last Get read in place, while the store's records have not changed since:
+    // a caller reading the same record again (a walk's record, then the row made of it) is
+    // answered from here rather than by reading the page a second time.
+    std::string kept_header_, kept_record_;
+    std::uint64_t kept_at_ = 0;  // the store's records_changed_ then; 0: nothing kept
     std::uint64_t shape_ = 0;      // the store's shape when taken; 0: nothing remembered
     std::uint64_t evictions_ = 0;  // the store's eviction count when its pages were last seen
     std::vector<PathStep> path_;
@@ -329,6 +334,9 @@ class PageStore {
   // Leaves Get read in place lately, each in the slot its number picks (a later one takes the
   // slot), so that a leaf in use again is cached; 0: none.
   std::array<std::int64_t, 256> read_in_place_{};
+  // Moves with every change of the records as this store sees them: its own puts and erases, a
+  // dropped cache (another process committed, a rollback) and every header adopted.
+  std::uint64_t records_changed_ = 1;
   static constexpr std::size_t kReleasesPerTrim = 16;
   CachedPage* lru_newest_ = nullptr;                // clean pages, most recent first
   CachedPage* lru_oldest_ = nullptr;

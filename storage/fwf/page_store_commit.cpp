@@ -14,6 +14,7 @@ Status PageStore::ReadHeaderFresh(FileHeader* header, bool* empty) {
 }
 
 void PageStore::AdoptHeader(const FileHeader& header) {
+  ++records_changed_;
   header_ = header;
   root_ = header_.HasTree() ? header_.root_page : kNoRoot;
   zones_ = ZoneMap(header_.zone_start, header_.zone_end);
@@ -360,6 +361,7 @@ Status PageStore::Refresh() {
 }
 
 void PageStore::SetDiskHeader(const FileHeader& header) {
+  ++records_changed_;
   disk_header_ = header;
   quiet_header_.reset();
 }

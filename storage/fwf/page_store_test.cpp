@@ -415,6 +415,7 @@ TEST_F(PageStoreTest, AFingerReadingInPlaceCachesOnlyTheLeavesAskedForAgain) {
     std::size_t cached;        // leaves cached after it
   } steps[] = {
       {1000, true, 1, 0},   // in place
+      {1000, true, 0, 0},   // the same record again: kept by the finger
       {1002, true, 1, 1},   // the same leaf again: cached
       {1004, true, 0, 1},   // from the cache
       {2000, true, 1, 1},   // another leaf, in place
@@ -434,6 +435,14 @@ TEST_F(PageStoreTest, AFingerReadingInPlaceCachesOnlyTheLeavesAskedForAgain) {
     EXPECT_EQ(store->counters().pages_read - before, step.pages_read);
     EXPECT_EQ(store->cached_pages() - index_pages, step.cached);
   }
+  // A record kept by the finger is not answered from there once the records changed.
+  ASSERT_TRUE(store->Get(header_of(2500), &record, &finger).ok());
+  ASSERT_TRUE(store->Put(header_of(2500) + "changed", 6, PutMode::kReplace).ok());
+  ASSERT_TRUE(store->Get(header_of(2500), &record, &finger).ok());
+  EXPECT_EQ(record, header_of(2500) + "changed");
+  ASSERT_TRUE(store->Rollback().ok());
+  ASSERT_TRUE(store->Get(header_of(2500), &record, &finger).ok());
+  EXPECT_EQ(record, header_of(2500) + std::string(300, 'v'));
 }
 
 // Reads in place among changes, commits, another open's commits and a tiny cache: every Get
