@@ -142,6 +142,9 @@ class MainWindow : public ProcedureWindow {
     if (const Level level = BeginInit(kProcedureName, toolbar_); level != kLevelBenign) {
       return level;
     }
+    // The list has the keyboard when the window opens: control 1 is the skin, which hands the
+    // focus on to the next control in order, Exit, where Enter would end the program.
+    FIRSTFIELD = kMainList;
     AddButton(kMainExit, kResponseCancelled);
     (void)OpenData();
     (void)browse_.Init(kMainList, list_queue_, kViewPositionField, view_, DataRelations, *this);
