@@ -219,6 +219,8 @@ void BatchRuntime::SetWindowHidden(WindowId window, bool hidden) {
 }
 
 int BatchRuntime::ShowMessageBox(const MessageBoxRequest& request) {
+  // After a stop the program is gone: the box is not shown, and nothing it asks is agreed to.
+  if (HaltedWith()) return HarmlessAnswer(request);
   Flush();
   const std::size_t pending = PendingAnswers();
   if (answers_used_ < answer_lines_.size()) context_line_ = answer_lines_[answers_used_];
@@ -232,6 +234,7 @@ int BatchRuntime::ShowMessageBox(const MessageBoxRequest& request) {
 }
 
 int BatchRuntime::PopupMenu(WindowId window, std::string_view menu_text) {
+  if (HaltedWith()) return 0;
   Flush();
   const std::size_t pending = PendingAnswers();
   if (menus_used_ < menu_lines_.size()) context_line_ = menu_lines_[menus_used_];
@@ -255,6 +258,7 @@ std::string BatchRuntime::ChooseFile(const FileDialogRequest& request) {
 }
 
 void BatchRuntime::Halt(int exit_code, std::string_view message) {
+  if (HaltedWith()) return;  // the first stop ended the program
   Flush();
   Record("halt", "the program stopped (exit code " + std::to_string(exit_code) +
                      "): " + AnsiToUtf8(message));

@@ -130,5 +130,48 @@ TEST(FileProtectionProcess, ProtectionIsTurnedOnChangedAndRemovedInTheBatchMode)
   EXPECT_EQ(ReadWholeFile(path), before);
 }
 
+// The password items a popup line of the transcript offers enabled, in menu order.
+std::vector<std::string> EnabledPasswordItems(const std::string& menu_line) {
+  std::vector<std::string> enabled;
+  for (const char* item : {"Protect with a password", "Change password",
+                           "Remove password protection"}) {
+    if (menu_line.find("|" + std::string(item) + "\xE2\x80\xA6|") != std::string::npos) {
+      enabled.push_back(item);
+    }
+  }
+  return enabled;
+}
+
+TEST(FileProtectionProcess, ThePasswordItemsAreEnabledOnlyWhenTheyCanAct) {
+  testing::TempDir dir;
+  testing::SeedWithFwfTool(dir.path(), {{"Acme", "5"}});
+  std::filesystem::copy_file(dir.File("data.FWF"), dir.File("data.BAK"));  // unprotected
+  const std::string popup = "key 8 MouseRightUp\nmenu ";
+  const std::string look = popup + "0\n";
+  const std::string script =
+      look + popup + "Protect with a password\xE2\x80\xA6\ntype 2 pw\npress 3\ntype 2 pw\npress 3\n" +
+      "answer OK\n" + look + popup + "Restore backup\xE2\x80\xA6\nanswer Yes\nanswer OK\n" + look +
+      "press 7\n";
+  const auto result = testing::RunScriptIn(dir.path(), script);
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  std::vector<std::vector<std::string>> shown;
+  std::istringstream lines(result.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("menu: ") && line.ends_with("| 0")) {
+      shown.push_back(EnabledPasswordItems(line));
+    }
+  }
+  const std::vector<std::string> unprotected = {"Protect with a password"};
+  const std::vector<std::string> protected_file = {"Change password",
+                                                   "Remove password protection"};
+  // Before, after protecting, after restoring the unprotected backup.
+  EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{unprotected, protected_file,
+                                                          unprotected}))
+      << result.out;
+  EXPECT_NE(result.out.find("The data file is not protected with a password now."),
+            std::string::npos)
+      << result.out;
+}
+
 }  // namespace
 }  // namespace ordilan

@@ -59,9 +59,13 @@ void ListActions::Install(WindowId window) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (kActions[i].action == kShowPasswords) show_item_ = names[i];
     if (kActions[i].action == kUndoDelete) undo_item_ = names[i];
+    if (kActions[i].action == kProtectFile) protect_item_ = names[i];
+    if (kActions[i].action == kChangePassword) change_password_item_ = names[i];
+    if (kActions[i].action == kRemoveProtection) remove_protection_item_ = names[i];
   }
   if (browse_.POPUP != nullptr) browse_.POPUP->SetItemCheck(show_item_, show_passwords_);
   EnableUndo();
+  EnableProtectionItems();
 }
 
 bool ListActions::TakeEvent(const Event& event) {
@@ -172,6 +176,14 @@ void ListActions::EnableUndo() {
   if (browse_.POPUP != nullptr) browse_.POPUP->SetItemEnabled(undo_item_, !deleted_.empty());
 }
 
+void ListActions::EnableProtectionItems() {
+  if (browse_.POPUP == nullptr) return;
+  const bool is_protected = IsProtectedFile(DataFile.FILENAMEVALUE);
+  browse_.POPUP->SetItemEnabled(protect_item_, !is_protected);
+  browse_.POPUP->SetItemEnabled(change_password_item_, is_protected);
+  browse_.POPUP->SetItemEnabled(remove_protection_item_, is_protected);
+}
+
 void ListActions::UndoDelete() {
   if (deleted_.empty() || !restore_) {
     runtime_.Beep();
@@ -199,7 +211,10 @@ void ListActions::ChangeProtection(ProtectionChange change) {
   // again by its position, so the list keeps its highlight.
   std::string position;
   if (browse_.FetchSelectedRow()) position = DataFile.Position();
-  if (!ChangeDataFileProtection(runtime_, DataFile, change)) return;
+  const bool changed = ChangeDataFileProtection(runtime_, DataFile, change);
+  // Also when nothing changed: another program may have changed the protection meanwhile.
+  EnableProtectionItems();
+  if (!changed) return;
   if (!position.empty()) (void)DataFile.Refetch(position);
   browse_.ReloadFromFile();
   browse_.RefreshControls();

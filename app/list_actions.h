@@ -11,7 +11,8 @@
 //   Undo delete      Ctrl+Z        adds back the record deleted last in this run, byte for byte
 //                                  (again for the one before; the item is disabled when none)
 //   Protect with a password…, Change password…, Remove password protection…
-//                                  the data file's password (file_protection.h)
+//                                  the data file's password (file_protection.h); each enabled
+//                                  only when it can act on the file as it is
 //
 // Nothing copied or opened is written to a log, a trace or standard error.
 #include <cstddef>
@@ -50,6 +51,10 @@ class ListActions {
   void SetRestorer(Restorer restore) { restore_ = std::move(restore); }
   // A record as it was before the user deleted it.
   void RememberDeleted(std::vector<std::uint8_t> record);
+  // Enables the password items that can act on the data file as it is now: "Protect…" on an
+  // unprotected file, "Change…" and "Remove…" on a protected one. Called again by whatever may
+  // have changed the file's protection (these items, a restore).
+  void EnableProtectionItems();
 
   // The program ends: the clipboard is cleared if it still holds what was copied.
   void Close() { clipboard_.Release(); }
@@ -75,6 +80,9 @@ class ListActions {
   bool show_passwords_ = false;
   std::string show_item_;  // the popup items' names
   std::string undo_item_;
+  std::string protect_item_;
+  std::string change_password_item_;
+  std::string remove_protection_item_;
   Restorer restore_;
   std::vector<std::vector<std::uint8_t>> deleted_;  // oldest first
 };

@@ -138,6 +138,9 @@ TEST_F(ListFindTest, ThePopupOffersFindClearFindAndTheQueryForm) {
        {"|&Find\x85|~Clear f&ind|&Query\x85", "Saved Que&ries|", "|Empty|C&lear"}) {
     EXPECT_NE(menu.find(item), std::string::npos) << item << " in " << menu;
   }
+  // Before the query there was nothing to set aside or clear.
+  EXPECT_NE(runtime_.MenusShown().front().find("|~Empty|~C&lear"), std::string::npos)
+      << runtime_.MenusShown().front();
 }
 
 }  // namespace

@@ -194,8 +194,8 @@ class MainWindow : public ProcedureWindow {
   Level OnEvent() override {
     const Event& event = CurrentEvent();
     // A keyboard move takes its keys before anything else does.
-    if (move_.TakeEvent(event) || print_.TakeEvent(event) || actions_.TakeEvent(event) || transfer_.TakeEvent(event) ||
-        sort_.TakeEvent(event) || find_.TakeEvent(event)) {
+    if (move_.TakeEvent(event) || print_.TakeEvent(event) || actions_.TakeEvent(event) ||
+        TakeTransferEvent(event) || sort_.TakeEvent(event) || find_.TakeEvent(event)) {
       return kLevelBenign;
     }
     if (event.code == kEventAlertKey && Runtime().KeyCode() == kPopupKey) {
@@ -230,6 +230,12 @@ class MainWindow : public ProcedureWindow {
     // "&Insert" (12) is left to the browse list, which asks CallProcedure on this thread.
     if (CurrentEvent().control == kMainPrint) PrintReport();
     return level;
+  }
+
+  bool TakeTransferEvent(const Event& event) {
+    if (!transfer_.TakeEvent(event)) return false;
+    actions_.EnableProtectionItems();  // a restore may have brought another protection back
+    return true;
   }
 
   void PrintReport() {

@@ -35,6 +35,22 @@ TEST(ProgramProcess, ExitOnAnEmptyFolderCreatesTheFileAndWritesTheSettings) {
   EXPECT_TRUE(std::filesystem::exists(dir.File("ordilan.INI")));
 }
 
+TEST(ProgramProcess, AFatalErrorShowsItsBoxOnceAndStopsTheScript) {
+  testing::TempDir dir;
+  testing::WriteWholeFile(dir.File("data.FWF"), std::string(5000, 'x'));  // not an FWF file
+  const auto result = RunScriptIn(dir.path(), "answer OK\npress 7\n");
+  EXPECT_EQ(result.out,
+            "box: File Access Error | File (data) could not be opened.  Error: Invalid Data File "
+            "(36).  Press OK to end this application | OK\n");
+  EXPECT_EQ(result.exit_code, 1);
+  // The stop, once, and the action the program never got to.
+  EXPECT_EQ(Lines(result.err), 2) << result.err;
+  EXPECT_NE(result.err.find("halt: the program stopped (exit code 0): File Access Error"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("line 2"), std::string::npos) << result.err;
+}
+
 struct FailingScript {
   const char* script;
   const char* failure;  // a part of standard error

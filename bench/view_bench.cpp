@@ -3,8 +3,11 @@
 // Prints, per size: the first row after OPEN, the next 20 rows, a RESET to a saved position in
 // the middle with its first row (all three walk the key), a filtered scan's rows per second (the
 // filter bounds the key walk), the same scan with BUFFER, both again read by a caller that opens
-// one read batch per 100 rows (as a list's page or a report's time slice), and the first row of
-// an ORDER no key serves (every row sorted first); SQLite's equivalent queries in the same run.
+// one read batch per 100 rows (as a list's page or a report's time slice), the program's find
+// (FindFilterText: a text looked for in three fields, letters of either case) read to the end,
+// and the first row of an ORDER no key serves (every row sorted first); SQLite's equivalent
+// queries in the same run. SQLite's find folds with upper(), which knows ASCII letters only; our
+// find folds the whole code page. The words are ASCII, so both find the same rows.
 // The FWF file is filled through LOGOUT/COMMIT in batches of 10000. SQLite runs with synchronous
 // FULL, its statements prepared before the clock starts, and reads each row's last column as the
 // view loads each row's record. Usage: view_bench [--summary] [sizes...] (default 10000 1000000).
@@ -21,6 +24,8 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "framework/browse/find_filter.h"
+#include "runtime/code_pages.h"
 #include "runtime/error_state.h"
 #include "runtime/value_ref.h"
 #include "storage/dispatcher.h"
@@ -34,6 +39,8 @@ namespace {
 using namespace ordilan;
 using namespace ordilan::bench;
 using Clock = std::chrono::steady_clock;
+
+constexpr const char* kFindText = "qu";
 
 double Time(const std::function<void()>& work) {
   const auto start = Clock::now();
@@ -58,8 +65,9 @@ std::unique_ptr<FileDesc> Declaration(const std::string& name) {
   file->label = "DATA";
   file->prefix = "DAT";
   RecordLayout layout;
-  layout.fields = {Text(0, 20, "DAT:COMPANY"), Text(20, 20, "DAT:RATES")};
-  layout.size = 40;
+  layout.fields = {Text(0, 20, "DAT:COMPANY"), Text(20, 20, "DAT:RATES"),
+                   Text(40, 20, "DAT:LOGIN")};
+  layout.size = 60;
   file->SetRecord(layout);
   file->AddKey("DAT:KEYCOMPANY", "DAT:KeyCompany", kKeyDup | kKeyNoCase, {1});
   return file;
@@ -83,10 +91,10 @@ void Run(int size, const std::string& dir) {
   sqlite3* db = nullptr;
   sqlite3_open((dir + "/view_bench_" + std::to_string(size) + ".sqlite").c_str(), &db);
   Exec(db, "PRAGMA synchronous=FULL");
-  Exec(db, "CREATE TABLE data(company TEXT, rates TEXT)");
+  Exec(db, "CREATE TABLE data(company TEXT, rates TEXT, login TEXT)");
   Exec(db, "CREATE INDEX company ON data(company COLLATE NOCASE)");
   Exec(db, "BEGIN");
-  sqlite3_stmt* insert = Prepare(db, "INSERT INTO data VALUES(?, ?)");
+  sqlite3_stmt* insert = Prepare(db, "INSERT INTO data VALUES(?, ?, ?)");
   // Through LOGOUT/COMMIT in batches, so the file is written once per batch, not once per ADD.
   constexpr int kBatch = 10000;
   FileDesc* files[] = {file.get()};
@@ -98,12 +106,15 @@ void Run(int size, const std::string& dir) {
       }
       const std::string company = RandomWord(random, 6 + random() % 12);
       const std::string rates = RandomWord(random, 8);
+      const std::string login = RandomWord(random, 8);
       file->FieldValue(1)->SetText(company);
       file->FieldValue(2)->SetText(rates);
+      file->FieldValue(3)->SetText(login);
       Add(*file);
       if (ErrorCode() != 0) Fail("add");
       sqlite3_bind_text(insert, 1, company.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(insert, 2, rates.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(insert, 3, login.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_step(insert);
       sqlite3_reset(insert);
       if (i % kBatch == kBatch - 1 || i == size - 1) {
@@ -180,6 +191,10 @@ void Run(int size, const std::string& dir) {
   const double batched_scan = scan_rows(0, kCallerBatchRows, batched_rows);
   int buffered_batched_rows = 0;
   const double buffered_batched_scan = scan_rows(100, kCallerBatchRows, buffered_batched_rows);
+  // The find as the main list runs it on each keystroke: two letters typed, three fields searched.
+  view.filter = FindFilterText(kFindText, {"DAT:COMPANY", "DAT:RATES", "DAT:LOGIN"});
+  int found = 0;
+  const double find_scan = scan_rows(0, 0, found);
   view.filter.clear();
   view.order = "-UPPER(DAT:COMPANY)";  // the key walked backwards, group by group
   const double descending_first = Time([&] {
@@ -199,33 +214,49 @@ void Run(int size, const std::string& dir) {
   Close(view);
 
   sqlite3_stmt* ordered =
-      Prepare(db, "SELECT rowid, company, rates FROM data ORDER BY company COLLATE NOCASE");
+      Prepare(db, "SELECT rowid, company, rates, login FROM data ORDER BY company COLLATE NOCASE");
   const double sql_first = Time([&] { StepRow(ordered); });
   const double sql_next20 = Time([&] {
     for (int i = 0; i < 20; ++i) StepRow(ordered);
   });
   sqlite3_finalize(ordered);
-  sqlite3_stmt* seek = Prepare(db,
-                               "SELECT rowid, company, rates FROM data WHERE company >= ? COLLATE "
-                               "NOCASE ORDER BY company COLLATE NOCASE LIMIT 1");
+  sqlite3_stmt* seek =
+      Prepare(db,
+              "SELECT rowid, company, rates, login FROM data WHERE company >= ? COLLATE "
+              "NOCASE ORDER BY company COLLATE NOCASE LIMIT 1");
   const double sql_reset = Time([&] {
     sqlite3_bind_text(seek, 1, middle_company.c_str(), -1, SQLITE_TRANSIENT);
     StepRow(seek);
   });
   sqlite3_finalize(seek);
-  sqlite3_stmt* filter = Prepare(db,
-                                 "SELECT rowid, company, rates FROM data WHERE company >= 'M' "
-                                 "COLLATE NOCASE ORDER BY company COLLATE NOCASE");
+  sqlite3_stmt* filter =
+      Prepare(db,
+              "SELECT rowid, company, rates, login FROM data WHERE company >= 'M' "
+              "COLLATE NOCASE ORDER BY company COLLATE NOCASE");
   int sql_filtered = 0;
   const double sql_scan = Time([&] {
     while (StepRow(filter)) ++sql_filtered;
   });
   sqlite3_finalize(filter);
+  sqlite3_stmt* find = Prepare(db,
+                               "SELECT rowid, company, rates, login FROM data WHERE "
+                               "instr(upper(company), ?1) > 0 OR instr(upper(rates), ?1) > 0 OR "
+                               "instr(upper(login), ?1) > 0 ORDER BY company COLLATE NOCASE");
+  const std::string find_text = Windows1252Upper(kFindText);
+  int sql_found = 0;
+  const double sql_find_scan = Time([&] {
+    sqlite3_bind_text(find, 1, find_text.c_str(), -1, SQLITE_STATIC);
+    while (StepRow(find)) ++sql_found;
+  });
+  sqlite3_finalize(find);
+  if (found != sql_found) Fail("the find's rows differ from SQLite's");
   sqlite3_stmt* descending = Prepare(
-      db, "SELECT rowid, company, rates FROM data ORDER BY company COLLATE NOCASE DESC, rowid");
+      db,
+      "SELECT rowid, company, rates, login FROM data ORDER BY company COLLATE NOCASE DESC, rowid");
   const double sql_descending_first = Time([&] { StepRow(descending); });
   sqlite3_finalize(descending);
-  sqlite3_stmt* by_rates = Prepare(db, "SELECT rowid, company, rates FROM data ORDER BY rates");
+  sqlite3_stmt* by_rates =
+      Prepare(db, "SELECT rowid, company, rates, login FROM data ORDER BY rates");
   const double sql_sorted_first = Time([&] { StepRow(by_rates); });
   sqlite3_finalize(by_rates);
   sqlite3_close(db);
@@ -244,6 +275,8 @@ void Run(int size, const std::string& dir) {
               batched_rows / batched_scan, batched_rows, kCallerBatchRows);
   std::printf("  same, BUFFER + batch   view %10.0f rows/s (%d)\n",
               buffered_batched_rows / buffered_batched_scan, buffered_batched_rows);
+  std::printf("  find in three fields   view %10.0f rows/s (%d)   sqlite %10.0f rows/s (%d)\n",
+              found / find_scan, found, sql_found / sql_find_scan, sql_found);
   std::printf("  first row, descending  view %10.6f s   sqlite %10.6f s\n", descending_first,
               sql_descending_first);
   std::printf("  first row, sorted      view %10.6f s   sqlite %10.6f s   (ORDER no key serves)\n",
@@ -256,6 +289,7 @@ void Run(int size, const std::string& dir) {
   SummaryLine("VIEW filtered scan, caller's batch", size, batched_scan, sql_scan);
   SummaryLine("VIEW filtered scan with BUFFER, caller's batch", size, buffered_batched_scan,
               sql_scan);
+  SummaryLine("VIEW find in three fields (time for the same rows)", size, find_scan, sql_find_scan);
   SummaryLine("VIEW first row, descending", size, descending_first, sql_descending_first);
   SummaryLine("VIEW first row, ORDER no key serves", size, sorted_first, sql_sorted_first);
 }
@@ -265,6 +299,7 @@ void Run(int size, const std::string& dir) {
 int main(int argc, char** argv) {
   fwf::TheFwfDriver();
   view::TheViewEngine();
+  (void)BindFindUpper();
   const BenchArguments arguments = ParseBenchArguments(argc, argv, {10000, 1000000});
   SummaryWanted() = arguments.summary;
   const std::string dir = std::filesystem::temp_directory_path() / "ordilan_view_bench";

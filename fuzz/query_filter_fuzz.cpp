@@ -1,7 +1,8 @@
 // Builds query-by-example filters from arbitrary operators and values typed into four columns (a
 // case-insensitive text, a text, a number and a date) and compiles them as a VIEW would. Whatever
 // is typed, the filter is either the refusal that admits no row (and the check names the problem)
-// or text of at most 5000 characters that compiles against the columns' fields and evaluates.
+// or text of at most 5000 characters that compiles against the columns' fields and evaluates;
+// inputs of odd length build it with the find's fold function bound, as the main window does.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/browse/find_filter.h"
 #include "framework/browse/query_by_example.h"
 #include "runtime/bind_table.h"
 #include "runtime/evaluate.h"
@@ -48,6 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     q->AddColumn("QBT:JOINED", "Joined", "@d10", false);
     return q;
   }();
+  if (size % 2 == 1) {
+    if (!ordilan::BindFindUpper()) std::abort();
+  } else {
+    ordilan::UnbindFindUpper();
+  }
   // Operator and value of each column in turn, separated by newlines; the form's split first.
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   std::vector<std::string_view> parts;

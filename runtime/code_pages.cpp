@@ -1,6 +1,9 @@
 #include "runtime/code_pages.h"
 
 #include <array>
+#include <span>
+
+#include "runtime/bind_table.h"
 
 namespace ordilan {
 
@@ -151,9 +154,30 @@ std::uint8_t Windows1252Upper(std::uint8_t byte) {
 }
 
 std::string Windows1252Upper(std::string_view text) {
+  const std::array<std::uint8_t, 256>& table = Windows1252UpperTable();
   std::string result(text);
-  for (char& c : result) c = static_cast<char>(Windows1252Upper(static_cast<std::uint8_t>(c)));
+  for (char& c : result) c = static_cast<char>(table[static_cast<std::uint8_t>(c)]);
   return result;
+}
+
+const std::array<std::uint8_t, 256>& Windows1252UpperTable() {
+  static const std::array<std::uint8_t, 256> table = [] {
+    std::array<std::uint8_t, 256> upper{};
+    for (int byte = 0; byte < 256; ++byte) {
+      upper[static_cast<std::size_t>(byte)] = Windows1252Upper(static_cast<std::uint8_t>(byte));
+    }
+    return upper;
+  }();
+  return table;
+}
+
+const std::shared_ptr<const BoundFunction>& Windows1252UpperFunction() {
+  static const auto function = std::make_shared<const BoundFunction>(BoundFunction{
+      .min_args = 1,
+      .max_args = 1,
+      .call = [](std::span<const std::string> args) { return Windows1252Upper(args[0]); },
+  });
+  return function;
 }
 
 std::uint8_t OemToAnsi(std::uint8_t byte) {

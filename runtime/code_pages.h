@@ -1,7 +1,9 @@
 #pragma once
 // The two single-byte code pages the system meets: Windows-1252 ("ANSI"), the encoding of all text
 // inside the system, and code page 437 ("OEM"), in which old environment files may be written.
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +22,14 @@ std::optional<std::uint8_t> UnicodeToWindows1252(char32_t character);
 // where stored keys are not involved: keys compare by their file's own tables (char_tables.h).
 std::uint8_t Windows1252Upper(std::uint8_t byte);
 std::string Windows1252Upper(std::string_view text);
+// Windows1252Upper of every byte, indexed by the byte.
+const std::array<std::uint8_t, 256>& Windows1252UpperTable();
+
+struct BoundFunction;  // bind_table.h
+// Windows1252Upper of its one argument as a function a program binds under a name of its own
+// (the list's find does). One object for the process, so that a compiled filter can tell a call
+// of it from a call of another function bound under the same name.
+const std::shared_ptr<const BoundFunction>& Windows1252UpperFunction();
 
 // Code page 437 to Windows-1252: the same character where Windows-1252 has it, else the nearest
 // look-alike (box drawing becomes + - |, Greek letters their Latin neighbours).

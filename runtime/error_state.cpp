@@ -93,7 +93,17 @@ void PostDriverError(int driver_code, std::string_view driver_text) {
   state.driver_text = std::string(driver_text);
 }
 
-void ClearError() { CurrentErrorState() = ErrorState{}; }
+void ClearError() {
+  // Field by field: the texts keep their room, so clearing after every read allocates nothing.
+  ErrorState& state = CurrentErrorState();
+  state.code = 0;
+  state.text.clear();
+  state.file = nullptr;
+  state.file_name.clear();
+  state.driver_code = 0;
+  state.driver_text.clear();
+  state.os_error = 0;
+}
 
 int CurrentThreadNumber() {
   static std::atomic<int> next{1};

@@ -12,6 +12,7 @@ namespace ordilan {
 // ERROR holds at most this many characters.
 inline constexpr std::size_t kErrorTextLimit = 79;
 
+// ClearError resets these field by field: a field added here is added there too.
 struct ErrorState {
   int code = 0;                // ERRORCODE
   std::string text;            // ERROR: at most 79 characters, trailing blanks removed

@@ -60,6 +60,23 @@ TEST(ErrorStateTest, TextsAndUnknownCodes) {
   EXPECT_TRUE(ErrorText().empty());
 }
 
+TEST(ErrorStateTest, ClearErrorResetsEveryPart) {
+  const int file = 0;
+  errno = EACCES;
+  PostError(0, &file, "a file name long enough to live outside the string");
+  PostDriverError(17, "a driver's text long enough to live outside the string");
+  ClearError();
+  const ErrorState& state = CurrentErrorState();
+  EXPECT_EQ(state.code, 0);
+  EXPECT_TRUE(state.text.empty());
+  EXPECT_EQ(state.file, nullptr);
+  EXPECT_TRUE(state.file_name.empty());
+  EXPECT_EQ(state.driver_code, 0);
+  EXPECT_TRUE(state.driver_text.empty());
+  EXPECT_EQ(state.os_error, 0);
+  errno = 0;
+}
+
 TEST(ErrorStateTest, RuntimeErrorsCarryTheirOwnTextCutTo79) {
   PostRuntimeError(501, "   String Stack Error");
   EXPECT_EQ(ErrorCode(), 501);

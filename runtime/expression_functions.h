@@ -93,6 +93,10 @@ class BoundFunctionNode final : public ExprNode {
   std::string EvalText() const override;
   void Print(std::string& out, PrintStyle style) const override;
 
+  // The function this call runs: the one bound under its name when the expression was compiled.
+  const BoundFunction* function() const { return function_.get(); }
+  const std::vector<ExprNodePtr>& args() const { return args_; }
+
  private:
   std::string name_;
   std::shared_ptr<const BoundFunction> function_;  // kept alive while this call may run

@@ -30,7 +30,11 @@ int EffectiveDefaultButton(const MessageBoxRequest& request) {
 
 int EscapeButton(const MessageBoxRequest& request) {
   const int offered = request.buttons == 0 ? kButtonOk : request.buttons;
-  return (offered & kButtonCancel) ? kButtonCancel : EffectiveDefaultButton(request);
+  // Escape never agrees to what a box asks: a Yes/No question ("delete the record?") is declined
+  // even where Yes is the default.
+  if (offered & kButtonCancel) return kButtonCancel;
+  if (offered & kButtonNo) return kButtonNo;
+  return EffectiveDefaultButton(request);
 }
 
 std::string ButtonCaption(int flag, const std::vector<std::string>& overrides) {

@@ -38,7 +38,8 @@ std::vector<int> ButtonsInOrder(int buttons);
 // The default button a box with `request` has: the requested one when it is in the set, else the
 // first shown.
 int EffectiveDefaultButton(const MessageBoxRequest& request);
-// What Escape or closing the box answers: Cancel when the box offers it, else the default button.
+// What Escape or closing the box answers: Cancel when the box offers it, else No when it offers
+// that, else the default button.
 int EscapeButton(const MessageBoxRequest& request);
 
 // "OK", "&Yes", "&No", "&Abort", "&Retry", "&Ignore", "Cancel", "&Help". `overrides` holds

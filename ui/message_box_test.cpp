@@ -35,5 +35,25 @@ TEST(MessageBox, ButtonOrderAndDefault) {
   EXPECT_EQ(EffectiveDefaultButton(request), kButtonYes);
 }
 
+TEST(MessageBox, EscapeNeverAgreesToAQuestion) {
+  const struct {
+    int buttons;
+    int default_button;
+    int escape;
+  } cases[] = {
+      {kButtonYes | kButtonNo, kButtonYes, kButtonNo},  // "delete the highlighted record?"
+      {kButtonYes | kButtonNo, 0, kButtonNo},
+      {kButtonYes | kButtonNo | kButtonCancel, kButtonYes, kButtonCancel},
+      {kButtonOk | kButtonCancel, kButtonOk, kButtonCancel},
+      {kButtonOk, 0, kButtonOk},
+      {0, 0, kButtonOk},
+      {kButtonAbort | kButtonRetry | kButtonIgnore, kButtonRetry, kButtonRetry},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EscapeButton({.buttons = c.buttons, .default_button = c.default_button}), c.escape)
+        << c.buttons;
+  }
+}
+
 }  // namespace
 }  // namespace ordilan

@@ -679,6 +679,8 @@ CursorKind ScriptedRuntime::SetCursor(CursorKind cursor) {
 // ---- Boxes, menus, stop ---------------------------------------------------------------------
 
 int ScriptedRuntime::ShowMessageBox(const MessageBoxRequest& request) {
+  // The program has ended for the user: what its code still asks is answered as Escape would.
+  if (halt_) return EscapeButton(request);
   ShownMessageBox shown{request, 0};
   const int offered = request.buttons == 0 ? kButtonOk : request.buttons;
   const int fallback = EscapeButton(request);
@@ -722,6 +724,7 @@ std::string ScriptedRuntime::ChooseFile(const FileDialogRequest& request) {
 }
 
 int ScriptedRuntime::PopupMenu(WindowId, std::string_view menu_text) {
+  if (halt_) return 0;
   menus_.emplace_back(menu_text);
   MenuText menu;
   if (const MenuTextError error = ParseMenuText(menu_text, menu); !error.ok()) {
@@ -748,6 +751,7 @@ int ScriptedRuntime::PopupMenu(WindowId, std::string_view menu_text) {
 }
 
 void ScriptedRuntime::Halt(int exit_code, std::string_view message) {
+  if (halt_) return;  // the first stop ended the program
   halt_ = {exit_code, std::string(message)};
   Shutdown();
 }

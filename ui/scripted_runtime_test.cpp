@@ -117,8 +117,9 @@ TEST_F(ScriptedRuntimeTest, WaitingWithNothingQueuedFailsInsteadOfHanging) {
   EXPECT_TRUE(runtime_.Stopped());
   // Once stopped, everything answers at once: no second failure, no hang.
   EXPECT_EQ(runtime_.Accept(window).code, kEventNone);
+  // Answered as Escape would: a question is declined.
   EXPECT_EQ(runtime_.ShowMessageBox({"Q", "?", MessageIcon::kQuestion, kButtonYes | kButtonNo}),
-            kButtonYes);
+            kButtonNo);
   EXPECT_EQ(runtime_.PopupMenu(window, "A|B"), 0);
   EXPECT_EQ(failures_.size(), 1u);
 }
@@ -552,6 +553,25 @@ TEST_F(ScriptedRuntimeTest, HaltClosesEverythingAndIsRecorded) {
   EXPECT_EQ(runtime_.HaltedWith()->first, 0);
   EXPECT_EQ(runtime_.HaltedWith()->second, "File Access Error");
   EXPECT_EQ(Open(), 0);
+  EXPECT_TRUE(failures_.empty());
+}
+
+TEST_F(ScriptedRuntimeTest, NothingIsShownAfterAHaltAndASecondHaltIsNotRecorded) {
+  runtime_.QueueAnswer(kButtonOk);
+  MessageBoxRequest fatal{.caption = "File Access Error", .text = "File (data) could not be opened."};
+  EXPECT_EQ(runtime_.ShowMessageBox(fatal), kButtonOk);
+  runtime_.Halt(0, "File Access Error");
+  // The code that called Halt goes on here, as a program that has ended cannot: it fails again.
+  EXPECT_EQ(runtime_.ShowMessageBox(fatal), kButtonOk);
+  EXPECT_EQ(runtime_.ShowMessageBox({.caption = "Confirm",
+                                     .text = "Delete?",
+                                     .buttons = kButtonYes | kButtonNo | kButtonCancel}),
+            kButtonCancel);
+  EXPECT_EQ(runtime_.PopupMenu(0, "&Open|&Close"), 0);
+  runtime_.Halt(3, "Another stop");
+  ASSERT_EQ(runtime_.MessageBoxesShown().size(), 1u);
+  EXPECT_TRUE(runtime_.MenusShown().empty());
+  EXPECT_EQ(runtime_.HaltedWith(), (std::pair<int, std::string>{0, "File Access Error"}));
   EXPECT_TRUE(failures_.empty());
 }
 

@@ -318,7 +318,8 @@ class WindowRuntime {
   // Stops the program: shows `message` when it is not empty (the Qt runtime not when it is the
   // caption of the box the user has just closed), closes every window and ends the process with
   // `exit_code`. The scripted runtime records it and closes the windows instead, so
-  // the call returns there.
+  // the call returns there; as for a program that has ended, nothing it is asked to show after
+  // that reaches the user (boxes, menus and windows are not shown, a later Halt is not recorded).
   virtual void Halt(int exit_code, std::string_view message) = 0;
 
  protected:

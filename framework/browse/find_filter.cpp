@@ -1,7 +1,5 @@
 #include "framework/browse/find_filter.h"
 
-#include <memory>
-
 #include "framework/browse/query_by_example.h"
 #include "runtime/bind_table.h"
 #include "runtime/code_pages.h"
@@ -30,14 +28,9 @@ std::string FindFilterText(std::string_view text, const std::vector<std::string>
   return filter;
 }
 
-bool BindFindUpper() {
-  static const auto kFunction = std::make_shared<const BoundFunction>(BoundFunction{
-      .min_args = 1,
-      .max_args = 1,
-      .call = [](std::span<const std::string> args) { return Windows1252Upper(args[0]); },
-  });
-  return BindFunction(kFindUpperFunction, kFunction);
-}
+// The code page's own function object, which a VIEW's compiled filter recognises (and then folds
+// in place instead of calling it per record).
+bool BindFindUpper() { return BindFunction(kFindUpperFunction, Windows1252UpperFunction()); }
 
 void UnbindFindUpper() { (void)UNBIND(kFindUpperFunction); }
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "framework/browse/find_filter.h"
+#include "runtime/bind_table.h"
+#include "runtime/code_pages.h"
 #include "runtime/picture.h"
 #include "runtime/strings.h"
 #include "ui/entry_editor.h"
@@ -76,13 +79,16 @@ std::string NumberOf(const QueryColumn& column, std::string_view value) {
   return IsPlainNumber(number) ? number : std::string();
 }
 
-// "UPPER(x)" as a whole gives x; anything else is kept.
+// "UPPER(x)" or "FINDUPPER(x)" as a whole gives x; anything else is kept.
 std::string WithoutUpper(std::string_view name) {
   const std::string_view trimmed = Trimmed(name);
-  if (trimmed.size() < 7 || Upper(trimmed.substr(0, 6)) != "UPPER(" || trimmed.back() != ')') {
-    return std::string(name);
+  const std::string upper = Upper(trimmed);
+  std::size_t prefix = 0;
+  for (const std::string_view call : {std::string_view("UPPER("), std::string_view("FINDUPPER(")}) {
+    if (upper.starts_with(call)) prefix = call.size();
   }
-  const std::string_view inner = trimmed.substr(6, trimmed.size() - 7);
+  if (prefix == 0 || trimmed.size() <= prefix || trimmed.back() != ')') return std::string(name);
+  const std::string_view inner = trimmed.substr(prefix, trimmed.size() - prefix - 1);
   int depth = 0;
   for (char c : inner) {
     if (c == '(') ++depth;
@@ -96,6 +102,12 @@ bool ContainsUpper(std::string_view name) {
 }
 
 }  // namespace
+
+QueryCaseFold CurrentQueryCaseFold() {
+  const BindEntry* entry = CurrentBindScopes().Lookup(kFindUpperFunction);
+  return entry != nullptr && entry->function != nullptr ? QueryCaseFold::kFindUpper
+                                                        : QueryCaseFold::kUpper;
+}
 
 std::string NormalizedQueryOperator(std::string_view op) {
   const std::string_view trimmed = Trimmed(op);
@@ -199,7 +211,8 @@ std::string QueryByExample::Quote(std::string_view text) {
   return quoted;
 }
 
-QueryProblemKind QueryByExample::Condition(const QueryColumn& column, std::string& condition) {
+QueryProblemKind QueryByExample::Condition(const QueryColumn& column, std::string& condition,
+                                           QueryCaseFold fold) {
   condition.clear();
   if (IsBlank(column.OPERATOR) && IsBlank(column.VALUE)) return QueryProblemKind::kNone;
   const std::string op = NormalizedQueryOperator(column.OPERATOR);
@@ -223,8 +236,15 @@ QueryProblemKind QueryByExample::Condition(const QueryColumn& column, std::strin
     field = "FORMAT(" + name + ",@" + column.PICTURE + ")";
   }
   if (upper) {
-    value = Upper(value);
-    if (!ContainsUpper(field)) field = "UPPER(" + field + ")";
+    const std::string bare = WithoutUpper(field);
+    if (fold == QueryCaseFold::kFindUpper && !ContainsUpper(bare)) {
+      value = Windows1252Upper(value);
+      field = std::string(kFindUpperFunction) + "(" + bare + ")";
+    } else {
+      // A name that folds inside a larger expression keeps its own UPPER, and so the value too.
+      value = Upper(value);
+      if (!ContainsUpper(field)) field = "UPPER(" + field + ")";
+    }
   }
   if (op == kContains) {
     condition = "INSTRING(" + Quote(value) + "," + field + ",1,1) <> 0";
@@ -240,11 +260,11 @@ QueryProblemKind QueryByExample::Condition(const QueryColumn& column, std::strin
   return QueryProblemKind::kNone;
 }
 
-QueryProblem CheckQueryColumns(const std::vector<QueryColumn>& columns) {
+QueryProblem CheckQueryColumns(const std::vector<QueryColumn>& columns, QueryCaseFold fold) {
   std::size_t length = 0;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     std::string condition;
-    const QueryProblemKind kind = QueryByExample::Condition(columns[i], condition);
+    const QueryProblemKind kind = QueryByExample::Condition(columns[i], condition, fold);
     if (kind != QueryProblemKind::kNone) return {kind, static_cast<int>(i + 1)};
     if (!condition.empty()) length += (length == 0 ? 0 : 5) + condition.size();
   }
@@ -254,10 +274,11 @@ QueryProblem CheckQueryColumns(const std::vector<QueryColumn>& columns) {
 
 std::string QueryByExample::BuildFilterText() const {
   if (suspended_) return {};
+  const QueryCaseFold fold = CurrentQueryCaseFold();
   std::string filter;
   for (const QueryColumn& column : columns_) {
     std::string condition;
-    if (Condition(column, condition) != QueryProblemKind::kNone) {
+    if (Condition(column, condition, fold) != QueryProblemKind::kNone) {
       return std::string(kNoRowsFilter);
     }
     if (condition.empty()) continue;

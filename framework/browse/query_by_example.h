@@ -10,9 +10,13 @@
 //   Begins     SUB(field, 1, length of value) = 'value'
 //   other      (field op value): a string column's value quoted; any other column's value read
 //              through the column's picture and written as the plain number it stands for
-// The field of a case-insensitive column is UPPER(name) and its value is upper-cased; a value that
-// starts with "^" there is compared with its case as typed (the "^" is dropped and the field is
-// compared as stored). Contains and Begins on a non-string column with a picture compare the text
+// The field of a case-insensitive column and its value are folded to capitals: through the find's
+// FINDUPPER (find_filter.h) while that function is bound (the main window binds it), so that
+// letters of either case match across the whole code page as in the list's Find, else through
+// UPPER. A column keeps the name it was given ("UPPER(DAT:COMPANY)"), which is what saved queries
+// hold, so a query saved under either fold reads back the same. A value that starts with "^"
+// there is compared with its case as typed (the "^" is dropped and the field is compared as
+// stored). Contains and Begins on a non-string column with a picture compare the text
 // FORMAT(name, @picture). A blank operator with a value means "="; "NOT =" means "<>"; Contains or
 // Begins with a blank value adds nothing (every text contains and begins with nothing).
 //
@@ -79,8 +83,17 @@ struct QueryProblem {
   std::string Message(const std::vector<QueryColumn>& columns) const;
 };
 
+// How the conditions of case-insensitive columns fold letters.
+enum class QueryCaseFold {
+  kUpper,      // UPPER: the process's case tables
+  kFindUpper,  // the find's FINDUPPER: the code page's own case pairs
+};
+// kFindUpper while FINDUPPER is bound in the current name table, else kUpper.
+QueryCaseFold CurrentQueryCaseFold();
+
 // The first problem of `columns` as a query (kind kNone when there is none).
-QueryProblem CheckQueryColumns(const std::vector<QueryColumn>& columns);
+QueryProblem CheckQueryColumns(const std::vector<QueryColumn>& columns,
+                               QueryCaseFold fold = CurrentQueryCaseFold());
 
 class QueryByExample {
  public:
@@ -118,7 +131,8 @@ class QueryByExample {
   // The first problem of the entries (kind kNone when there is none).
   QueryProblem Check() const { return CheckQueryColumns(columns_); }
   // The condition one column adds ("" when it adds none); a problem when it cannot be built.
-  static QueryProblemKind Condition(const QueryColumn& column, std::string& condition);
+  static QueryProblemKind Condition(const QueryColumn& column, std::string& condition,
+                                    QueryCaseFold fold = CurrentQueryCaseFold());
 
   // Operators and values blanked.
   void ClearQuery();

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/browse/find_filter.h"
+#include "runtime/strings.h"
+
 namespace ordilan {
 namespace {
 
@@ -93,6 +96,66 @@ TEST_F(QueryFilterTest, EveryOperatorOnEveryKindOfColumn) {
        "SUB(UPPER(DAT:USERID),1,1) = 'X' AND (QBT:POINTS = 7)"},
   };
   for (const auto& c : cases) EXPECT_EQ(FilterFor(c.entries), c.filter);
+}
+
+// Binds the find's fold function for the life of the object, as the main window does while open.
+struct FindUpperBound {
+  FindUpperBound() { EXPECT_TRUE(BindFindUpper()); }
+  ~FindUpperBound() { UnbindFindUpper(); }
+};
+
+TEST_F(QueryFilterTest, CaselessColumnsFoldLikeTheFindWhileItsFunctionIsBound) {
+  const struct {
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::string bound;    // FINDUPPER bound
+    std::string unbound;  // not bound: UPPER as before
+  } cases[] = {
+      {{{"=", "Caf\xE9"}},
+       "(FINDUPPER(DAT:COMPANY) = 'CAF\xC9')",
+       "(UPPER(DAT:COMPANY) = '" + Upper("Caf\xE9") + "')"},
+      {{{"", ""}, {"Contains", "\xFF"}},  // ÿ has its capital outside the Latin-1 letters
+       "INSTRING('\x9F',FINDUPPER(DAT:USERID),1,1) <> 0",
+       "INSTRING('" + Upper("\xFF") + "',UPPER(DAT:USERID),1,1) <> 0"},
+      {{{"Begins", "\xE9t"}},
+       "SUB(FINDUPPER(DAT:COMPANY),1,2) = '\xC9T'",
+       "SUB(UPPER(DAT:COMPANY),1,2) = '" + Upper("\xE9t") + "'"},
+      {{{"=", "^Caf\xE9"}}, "(DAT:COMPANY = 'Caf\xE9')", "(DAT:COMPANY = 'Caf\xE9')"},
+      {{{"", ""}, {"", ""}, {"=", "caf\xE9"}},  // not caseless: compared as typed
+       "(DAT:RATES = 'caf\xE9')",
+       "(DAT:RATES = 'caf\xE9')"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FilterFor(c.entries), c.unbound);
+    {
+      const FindUpperBound bound;
+      EXPECT_EQ(CurrentQueryCaseFold(), QueryCaseFold::kFindUpper);
+      EXPECT_EQ(FilterFor(c.entries), c.bound);
+      EXPECT_EQ(query_.Check().kind, QueryProblemKind::kNone);
+    }
+    EXPECT_EQ(CurrentQueryCaseFold(), QueryCaseFold::kUpper);
+    EXPECT_EQ(FilterFor(c.entries), c.unbound);
+  }
+}
+
+TEST(QueryCaseFold, ANameThatFoldsInsideALargerExpressionKeepsItsOwnUpper) {
+  const FindUpperBound bound;
+  const struct {
+    const char* name;
+    const char* filter;
+  } cases[] = {
+      {"UPPER(DAT:A)", "(FINDUPPER(DAT:A) = 'X')"},
+      {"upper( DAT:A )", "(FINDUPPER( DAT:A ) = 'X')"},
+      {"FINDUPPER(DAT:A)", "(FINDUPPER(DAT:A) = 'X')"},
+      {"UPPER(DAT:A) & DAT:B", "(UPPER(DAT:A) & DAT:B = 'X')"},
+      {"UPPER(DAT:A) & UPPER(DAT:B)", "(UPPER(DAT:A) & UPPER(DAT:B) = 'X')"},
+  };
+  for (const auto& c : cases) {
+    QueryByExample query;
+    query.Init(nullptr, nullptr, nullptr);
+    query.AddColumn(c.name, "A", "@s20", true);
+    query.Columns()[0].VALUE = "x";
+    EXPECT_EQ(query.BuildFilterText(), c.filter) << c.name;
+  }
 }
 
 TEST_F(QueryFilterTest, InputThatWouldChangeTheFilterIsRefusedAndAdmitsNoRow) {

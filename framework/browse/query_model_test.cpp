@@ -1,7 +1,8 @@
 // The query's filters against a model: random records like those of the data file on a real FWF
 // file, random queries on every kind of column with every operator, and for each query the rows
 // the VIEW delivers under the built filter compared with the rows a direct check of the query's
-// meaning selects.
+// meaning selects; once with the find's fold function bound (as in the main window) and once
+// without it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +10,9 @@
 #include <random>
 #include <set>
 
+#include "framework/browse/find_filter.h"
 #include "framework/browse/query_by_example.h"
+#include "runtime/code_pages.h"
 #include "runtime/picture.h"
 #include "runtime/strings.h"
 #include "runtime/value_ref.h"
@@ -70,9 +73,13 @@ std::int32_t LongOf(const FileDesc& file, int field) {
   return value;
 }
 
-class QueryModelTest : public ::testing::Test {
+// The parameter: whether FINDUPPER is bound while the query is built and read.
+class QueryModelTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
+    if (FindUpperBound()) {
+      ASSERT_TRUE(BindFindUpper());
+    }
     view::TheViewEngine();
     file_ = ModelFile(dir_.File("model"));
     ASSERT_TRUE(view::testing::CreateAndOpen(*file_)) << ErrorText();
@@ -105,12 +112,22 @@ class QueryModelTest : public ::testing::Test {
     query_.AddColumn("QBT:POINTS", "Points", "@n-7", false);
     query_.AddColumn("QBT:JOINED", "Joined", "@d10", false);
   }
-  void TearDown() override { Close(*file_); }
+  void TearDown() override {
+    Close(*file_);
+    if (FindUpperBound()) UnbindFindUpper();
+  }
+
+  static bool FindUpperBound() { return GetParam(); }
+  // Letters in capitals as the user means a caseless column to compare them.
+  static std::string Folded(std::string_view text) {
+    return FindUpperBound() ? Windows1252Upper(text) : Upper(text);
+  }
 
   std::string RandomText(std::size_t size) {
     static const char* const kPieces[] = {"acme", "Acme", "ACME",    "o'brien", "O'Brien", "^up",
                                           "a b",  "Zeta", "zeta",    "5%",      "x,y",     "Bob",
-                                          "bo",   "''",   "caf\xE9", "10",      "  "};
+                                          "bo",   "''",   "caf\xE9", "10",      "  ",
+                                          "CAF\xC9", "\xFF", "\x9F"};
     std::string text;
     const int pieces = std::uniform_int_distribution<int>(0, 3)(random_);
     for (int i = 0; i < pieces; ++i) {
@@ -137,7 +154,7 @@ class QueryModelTest : public ::testing::Test {
         const std::size_t from = std::uniform_int_distribution<std::size_t>(0, 2)(random_);
         value = value.substr(from, std::uniform_int_distribution<std::size_t>(1, 4)(random_));
       }
-      if (Chance(0.3)) value = Chance(0.5) ? Upper(value) : Lower(value);
+      if (Chance(0.3)) value = Chance(0.5) ? Folded(value) : Lower(value);
       if (Chance(0.15)) value = "^" + value;
       if (Chance(0.1)) value += "  ";
       return value;
@@ -191,8 +208,8 @@ class QueryModelTest : public ::testing::Test {
       }
       std::string field = Clip(record.text[c]);
       if (no_case) {
-        field = Upper(field);
-        value = Upper(value);
+        field = Folded(field);
+        value = Folded(value);
       }
       if (op == "Contains") return value.empty() || field.find(value) != std::string::npos;
       if (op == "Begins") return value.empty() || field.rfind(value, 0) == 0;
@@ -236,7 +253,7 @@ class QueryModelTest : public ::testing::Test {
   std::mt19937 random_{20261213};
 };
 
-TEST_F(QueryModelTest, EveryBuiltFilterSelectsExactlyTheRowsTheQueryMeans) {
+TEST_P(QueryModelTest, EveryBuiltFilterSelectsExactlyTheRowsTheQueryMeans) {
   const std::vector<std::string> operators = {
       "",   "=",  "<>", "<",  ">",     "<=",       ">=",     "=<",
       "=>", "~=", "~<", "~>", "NOT =", "Contains", "Begins", "contains"};
@@ -274,6 +291,26 @@ TEST_F(QueryModelTest, EveryBuiltFilterSelectsExactlyTheRowsTheQueryMeans) {
   EXPECT_GT(nonempty, kQueries / 2);
   EXPECT_GT(selective, kQueries / 10);
 }
+
+TEST_P(QueryModelTest, AccentedCapitalsFindTheirSmallLettersWhileTheFindsFoldIsBound) {
+  query_.ClearQuery();
+  query_.Columns()[0].OPERATOR = "Contains";
+  query_.Columns()[0].VALUE = "CAF\xC9";
+  std::set<std::int32_t> small_letters;
+  for (const Record& record : records_) {
+    if (record.text[0].find("caf\xE9") != std::string::npos) small_letters.insert(record.id);
+  }
+  ASSERT_FALSE(small_letters.empty());
+  const std::set<std::int32_t> delivered = Delivered(query_.BuildFilterText());
+  const bool all_found = std::includes(delivered.begin(), delivered.end(), small_letters.begin(),
+                                       small_letters.end());
+  EXPECT_EQ(all_found, FindUpperBound() || Upper("caf\xE9") == "CAF\xC9");
+}
+
+INSTANTIATE_TEST_SUITE_P(Folds, QueryModelTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "FindUpperBound" : "UpperOnly";
+                         });
 
 }  // namespace
 }  // namespace ordilan

@@ -248,10 +248,11 @@ void QueryByExample::SetQueryMenu(PopupManager& popup) const {
   items.erase(title + 1, end);
 
   std::vector<PopupItem> entries;
-  auto add = [&](std::string_view name, std::string text) {
+  auto add = [&](std::string_view name, std::string text, bool enabled = true) {
     PopupItem item;
     item.NAME = std::string(name);
     item.TEXT = std::move(text);
+    item.DISABLED = enabled ? 2 : 1;
     item.DEPTH = static_cast<std::uint16_t>(depth + 1);
     entries.push_back(std::move(item));
   };
@@ -261,8 +262,9 @@ void QueryByExample::SetQueryMenu(PopupManager& popup) const {
         MenuText(static_cast<int>(i + 1), recent[i]));
   }
   if (!recent.empty()) add(kSeparatorItemName, "-");
-  add(kEmptyItemName, "Empty");
-  add(kClearItemName, "C&lear");
+  // Greyed while they would change nothing (TakeAction).
+  add(kEmptyItemName, "Empty", HasEntries() && !suspended_);
+  add(kClearItemName, "C&lear", HasEntries());
   items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), entries.begin(), entries.end());
 }
 

@@ -1,11 +1,13 @@
 // Saved queries in the settings file, the recent list and the popup sub-menu.
 #include <gtest/gtest.h>
 
+#include "framework/browse/find_filter.h"
 #include "framework/browse/query_by_example.h"
 #include "framework/data/error_manager.h"
 #include "framework/window/ini_manager.h"
 #include "framework/window/popup_manager.h"
 #include "runtime/profile.h"
+#include "runtime/strings.h"
 #include "runtime/testing_temp_dir.h"
 #include "ui/scripted_runtime.h"
 
@@ -81,6 +83,30 @@ TEST_F(QuerySettingsTest, SavedQueryComesBackExactly) {
             "UPPER(DAT:COMPANY),Contains,%20a%2Cb %27c%27 %2541%20");
   EXPECT_EQ(again.RecentQueries(), std::vector<std::string>{"Cheap ones"});
   EXPECT_EQ(settings_.ListSectors("Query", "", "").size(), 1u);
+  EXPECT_TRUE(runtime_.MessageBoxesShown().empty());
+}
+
+TEST_F(QuerySettingsTest, AQuerySavedBeforeTheFindsFoldReadsBackAndFoldsLikeTheFind) {
+  // As an earlier version wrote it: the column's name with UPPER, the value as typed.
+  Write("Q.Cafes", "2");
+  Write("Q1.Cafes", "UPPER(DAT:COMPANY),Contains,caf\xE9");
+  Write("Q2.Cafes", "DAT:USERID,=,^Zo\xEB");
+  ASSERT_TRUE(BindFindUpper());
+  ASSERT_TRUE(query_.RestoreQuery("Cafes"));
+  EXPECT_EQ(query_.BuildFilterText(),
+            "INSTRING('CAF\xC9',FINDUPPER(DAT:COMPANY),1,1) <> 0 AND (DAT:USERID = 'Zo\xEB')");
+  // Saved again it is written as before, so the earlier version reads it too.
+  ASSERT_TRUE(query_.SaveQuery("Cafes"));
+  UnbindFindUpper();
+  EXPECT_EQ(GetProfileString(Path(), "Query", "Q1.Cafes", ""),
+            "UPPER(DAT:COMPANY),Contains,caf\xE9");
+  EXPECT_EQ(GetProfileString(Path(), "Query", "Q2.Cafes", ""), "DAT:USERID,=,^Zo\xEB");
+  QueryByExample unbound;
+  Offer(unbound);
+  ASSERT_TRUE(unbound.RestoreQuery("Cafes"));
+  EXPECT_EQ(unbound.BuildFilterText(), "INSTRING('" + Upper("caf\xE9") +
+                                           "',UPPER(DAT:COMPANY),1,1) <> 0 AND "
+                                           "(DAT:USERID = 'Zo\xEB')");
   EXPECT_TRUE(runtime_.MessageBoxesShown().empty());
 }
 
@@ -236,7 +262,7 @@ TEST_F(QuerySettingsTest, PopupSubMenuIsRebuiltInPlaceAndItsItemsAct) {
   popup.Init(runtime_, 0);
   popup.AddItem("&Query");
   query_.SetQueryMenu(popup);
-  EXPECT_EQ(popup.MenuTextNow(), "&Query|{Saved Que&ries|Empty|C&lear}");
+  EXPECT_EQ(popup.MenuTextNow(), "&Query|{Saved Que&ries|~Empty|~C&lear}");  // no query yet
 
   Enter(query_, 1, "=", "a");
   ASSERT_TRUE(query_.SaveQuery("A & B"));
@@ -257,6 +283,9 @@ TEST_F(QuerySettingsTest, PopupSubMenuIsRebuiltInPlaceAndItsItemsAct) {
   EXPECT_TRUE(query_.TakeAction("tsQBEEmpty"));
   EXPECT_EQ(query_.BuildFilterText(), "");
   EXPECT_FALSE(query_.TakeAction("tsQBEEmpty"));  // already empty
+  query_.SetQueryMenu(popup);
+  EXPECT_EQ(popup.MenuTextNow(),
+            "&Query|{Saved Que&ries|&1 A && B|&2 Second|-|~Empty|C&lear}|&Toolbox");
   EXPECT_TRUE(query_.TakeAction("tsMRU1"));       // a restored query filters again
   EXPECT_NE(query_.BuildFilterText(), "");
   EXPECT_TRUE(query_.TakeAction("tsQBEClear"));

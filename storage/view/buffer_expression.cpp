@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "runtime/char_tables.h"
+#include "runtime/code_pages.h"
 #include "runtime/expression_builtins.h"
 #include "runtime/expression_functions.h"
 #include "runtime/expression_nodes.h"
@@ -29,7 +30,11 @@ class BufferExpression::Builder {
       constant.number = node.EvalLong();
       return Push(std::move(constant));
     }
+    if (const auto* bound = dynamic_cast<const BoundFunctionNode*>(&node)) {
+      return CodePageUpper(*bound);
+    }
     if (const auto* function = dynamic_cast<const FunctionNode*>(&node)) {
+      if (function->id() == FunctionId::kInString) return Find(*function);
       if (function->id() != FunctionId::kUpper || function->args().size() != 1) return -1;
       const int text = Add(*function->args()[0]);
       if (text < 0 || !nodes_[static_cast<std::size_t>(text)].is_text) return -1;
@@ -92,6 +97,44 @@ class BufferExpression::Builder {
     return Push(std::move(integer));
   }
 
+  // Only the code page's own function object: a program may bind the same name to another.
+  int CodePageUpper(const BoundFunctionNode& call) {
+    if (call.function() != Windows1252UpperFunction().get() || call.args().size() != 1) return -1;
+    const int text = Add(*call.args()[0]);
+    if (text < 0 || !nodes_[static_cast<std::size_t>(text)].is_text) return -1;
+    Node upper{Kind::kCodePageUpper};
+    upper.is_text = true;
+    upper.left = text;
+    upper.fold = &Windows1252UpperTable();
+    return Push(std::move(upper));
+  }
+
+  static bool IsIntegerOne(const ExprNode& node) {
+    return dynamic_cast<const NumberNode*>(&node) != nullptr && node.Kind() == ExprKind::kInteger &&
+           node.EvalLong() == 1;
+  }
+
+  // INSTRING(constant, text [, 1 [, 1]]). The search reads through the code page's table when
+  // the text is that upper case of another, instead of folding it into a buffer first.
+  int Find(const FunctionNode& call) {
+    const std::vector<ExprNodePtr>& args = call.args();
+    if (args.size() < 2 || dynamic_cast<const TextNode*>(args[0].get()) == nullptr) return -1;
+    for (std::size_t i = 2; i < args.size(); ++i) {
+      if (!IsIntegerOne(*args[i])) return -1;
+    }
+    const int text = Add(*args[1]);
+    if (text < 0 || !nodes_[static_cast<std::size_t>(text)].is_text) return -1;
+    Node find{Kind::kFind};
+    find.text = args[0]->EvalText();
+    find.left = text;
+    const Node& searched = nodes_[static_cast<std::size_t>(text)];
+    if (searched.kind == Kind::kCodePageUpper) {
+      find.fold = searched.fold;
+      find.left = searched.left;
+    }
+    return Push(std::move(find));
+  }
+
   int Binary(const BinaryNode& binary) {
     const ExprOp op = binary.Operator();
     Kind kind = Kind::kAnd;
@@ -135,9 +178,18 @@ std::string_view BufferExpression::Text(int index) const {
       char* out = node.text.data();
       for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<std::uint8_t>(text[i]);
-        const auto lower_mask = static_cast<std::uint8_t>(
-            -static_cast<int>((tables.char_class[c] & kCharLower) != 0));
+        const auto lower_mask =
+            static_cast<std::uint8_t>(-static_cast<int>((tables.char_class[c] & kCharLower) != 0));
         out[i] = static_cast<char>(c ^ ((c ^ tables.case_partner[c]) & lower_mask));
+      }
+      return {out, text.size()};
+    }
+    case Kind::kCodePageUpper: {
+      const std::string_view text = Text(node.left);
+      node.text.resize(text.size());
+      char* out = node.text.data();
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        out[i] = static_cast<char>((*node.fold)[static_cast<std::uint8_t>(text[i])]);
       }
       return {out, text.size()};
     }
@@ -159,6 +211,8 @@ std::int32_t BufferExpression::Integer(int index) const {
       return node.integer->GetLong();
     case Kind::kIntegerConstant:
       return node.number;
+    case Kind::kFind:
+      return Find(node);
     case Kind::kNegate: {
       // Negating the lowest LONG saturates, as the evaluator does.
       const std::int64_t negated = -static_cast<std::int64_t>(Integer(node.left));
@@ -195,6 +249,25 @@ std::int32_t BufferExpression::Integer(int index) const {
     default:
       return 0;  // a text node is never read as an integer (Compile keeps the kinds apart)
   }
+}
+
+// InString(needle, text, 1, 1), where text is read through `fold` when there is one.
+std::int32_t BufferExpression::Find(const Node& node) const {
+  const std::string_view needle = node.text;
+  const std::string_view text = Text(node.left);
+  if (node.fold == nullptr) return InString(needle, text, 1, 1);
+  if (needle.empty() || needle.size() > text.size()) return 0;
+  const std::array<std::uint8_t, 256>& fold = *node.fold;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto* wanted = reinterpret_cast<const std::uint8_t*>(needle.data());
+  const std::size_t last = text.size() - needle.size();
+  for (std::size_t at = 0; at <= last; ++at) {
+    if (fold[bytes[at]] != wanted[0]) continue;
+    std::size_t matched = 1;
+    while (matched < needle.size() && fold[bytes[at + matched]] == wanted[matched]) ++matched;
+    if (matched == needle.size()) return static_cast<std::int32_t>(at + 1);
+  }
+  return 0;
 }
 
 bool BufferExpression::NodeTruth(int index) const {

@@ -6,12 +6,19 @@
 // rule (runtime/expression_node.h).
 //
 // Covered: fields of the view's files of type STRING and of the integer family (BYTE to ULONG,
-// DATE, TIME); text and integer constants, a minus sign before an integer; UPPER of a text; the
-// comparisons = <> < > <= >= of two texts or of two integers; NOT, AND, OR, XOR; the truth of any
-// of these. An expression with any other part is not compiled (Compile gives null) and the view
-// keeps evaluating it through the general evaluator.
+// DATE, TIME); text and integer constants, a minus sign before an integer; UPPER of a text; a
+// call of the code page's upper-case function (Windows1252UpperFunction, which the list's find
+// binds) whatever name it is bound under; INSTRING of a constant text in a text from position 1
+// in steps of 1; the comparisons = <> < > <= >= of two texts or of two integers; NOT, AND, OR,
+// XOR; the truth of any of these. An expression with any other part is not compiled (Compile
+// gives null) and the view keeps evaluating it through the general evaluator.
+//
+// INSTRING of a constant in the code page's upper case of a text compares byte by byte through
+// the code page's 256-byte table as it goes, so the find's filter neither copies nor folds a field
+// before searching it.
 //
 // Evaluated by one thread at a time, as the view state that owns it.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,6 +52,8 @@ class BufferExpression {
     kTextConstant,
     kIntegerConstant,
     kUpper,
+    kCodePageUpper,  // the code page's upper-case function bound by the program
+    kFind,           // INSTRING(constant, text, 1, 1)
     kNegate,
     kCompareTexts,
     kCompareIntegers,
@@ -70,14 +79,18 @@ class BufferExpression {
     std::size_t offset = 0;
     std::size_t size = 0;
     std::unique_ptr<ValueRef> integer;  // an integer field
-    std::string text;                   // a text constant; UPPER's result between rows
-    std::int32_t number = 0;            // an integer constant
+    std::string text;         // a text constant; INSTRING's constant; UPPER's result between rows
+    std::int32_t number = 0;  // an integer constant
+    // kCodePageUpper: its table. kFind: the table `left` is read through (its operand's upper
+    // case), or null to search `left` as it is.
+    const std::array<std::uint8_t, 256>* fold = nullptr;
   };
   class Builder;
 
   bool NodeTruth(int index) const;
   std::string_view Text(int index) const;
   std::int32_t Integer(int index) const;
+  std::int32_t Find(const Node& node) const;
 
   // Children come before their parents; the root is the last node.
   mutable std::vector<Node> nodes_;

@@ -6,9 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 #include <random>
+#include <span>
+#include <string>
+#include <string_view>
 
+#include "runtime/bind_table.h"
 #include "runtime/char_tables.h"
+#include "runtime/code_pages.h"
 #include "runtime/evaluate.h"
 #include "runtime/value_ref.h"
 #include "storage/testing_declarations.h"
@@ -17,8 +23,12 @@
 namespace ordilan::view {
 namespace {
 
-constexpr const char* kWords[] = {"",  "a",   "A",     "ab", "Ab",  "mz", "MZ", "m",
-                                  "0", " 0 ", "0.00",  "12", "a b", "~",  "_",  "zzzzzz"};
+// With letters beyond ASCII: é É, ß (no capital), ÿ and its capital Ÿ at 0x9F, š Š.
+constexpr const char* kWords[] = {"",  "a",      "A",         "ab",       "Ab",   "mz",   "MZ",
+                                  "m", "0",      " 0 ",       "0.00",     "12",   "a b",  "~",
+                                  "_", "zzzzzz", "\xE9t\xC9", "\xDF\xFF", "\x9F", "\x9A", "B\x8A"};
+// The name the list's find binds the code page's upper case under.
+constexpr const char* kFold = "FINDUPPER";
 constexpr const char* kRelations[] = {"=", "<>", "<", ">", "<=", ">="};
 
 class BufferExpressionTest : public ::testing::Test {
@@ -36,32 +46,42 @@ class BufferExpressionTest : public ::testing::Test {
     layout.size = 23;
     file_.SetRecord(layout);
     view_.primary = &file_;
+    ASSERT_TRUE(BindFunction(kFold, Windows1252UpperFunction()));
+    ASSERT_TRUE(BindFunction("MYFOLD", Windows1252UpperFunction()));
+    ASSERT_TRUE(BindFunction("OTHERUPPER", other_upper_));
+  }
+  void TearDown() override {
+    for (const char* name : {kFold, "MYFOLD", "OTHERUPPER"}) (void)UNBIND(name);
   }
 
   std::string Word() { return kWords[random_() % std::size(kWords)]; }
   std::string Quoted() { return "'" + Word() + "'"; }
 
   std::string TextPart(int depth) {
-    switch (random_() % (depth > 0 ? 4 : 3)) {
+    switch (random_() % (depth > 0 ? 5 : 3)) {
       case 0:
         return "F:NAME";
       case 1:
         return "F:CITY";
       case 2:
         return Quoted();
+      case 3:
+        return std::string(kFold) + "(" + TextPart(depth - 1) + ")";
       default:
         return "UPPER(" + TextPart(depth - 1) + ")";
     }
   }
 
   std::string IntegerPart(int depth) {
-    switch (random_() % (depth > 0 ? 4 : 3)) {
+    switch (random_() % (depth > 0 ? 5 : 3)) {
       case 0:
         return "F:NUM";
       case 1:
         return "F:SMALL";
       case 2:
         return std::to_string(static_cast<int>(random_() % 9) - 4);
+      case 3:
+        return "INSTRING(" + Quoted() + "," + TextPart(depth) + (random_() % 2 ? ",1,1)" : ")");
       default:
         return "-" + IntegerPart(depth - 1);
     }
@@ -106,7 +126,7 @@ class BufferExpressionTest : public ::testing::Test {
     const std::int32_t extremes[] = {std::numeric_limits<std::int32_t>::min(),
                                      std::numeric_limits<std::int32_t>::max(), 0};
     file_.FieldValue(3)->SetLong(random_() % 5 == 0 ? extremes[random_() % 3]
-                                                   : static_cast<std::int32_t>(random_() % 9) - 4);
+                                                    : static_cast<std::int32_t>(random_() % 9) - 4);
     file_.FieldValue(4)->SetLong(static_cast<std::int32_t>(random_() % 256));
     file_.FieldValue(5)->SetReal(static_cast<double>(random_() % 5) / 2);
   }
@@ -114,6 +134,13 @@ class BufferExpressionTest : public ::testing::Test {
   FileDesc file_;
   ViewDesc view_;
   std::mt19937 random_{20261213};
+  // The same folding as the code page's function, but another function object.
+  const std::shared_ptr<const BoundFunction> other_upper_ =
+      std::make_shared<const BoundFunction>(BoundFunction{
+          .min_args = 1,
+          .max_args = 1,
+          .call = [](std::span<const std::string> args) { return Windows1252Upper(args[0]); },
+      });
 };
 
 TEST_F(BufferExpressionTest, GivesTheEvaluatorsTruthAndOrderValueOnRandomExpressions) {
@@ -174,6 +201,78 @@ TEST_F(BufferExpressionTest, UpperFollowsTheCurrentCharTablesAsTheEvaluatorDoes)
   SetCharTables(saved);
 }
 
+// The list's find: INSTRING of the typed text in the code page's upper case of a field, searched
+// through the code page's table in place, against the evaluator calling the bound function.
+TEST_F(BufferExpressionTest, FindsTheTextInTheCodePagesUpperCaseAsTheEvaluatorDoes) {
+  const struct {
+    const char* name;    // F:NAME, 6 bytes, padded with blanks
+    const char* needle;  // as the filter holds it
+    std::int32_t position;
+  } cases[] = {
+      {"caf\xE9", "CAF\xC9", 1},  // é folds to É
+      {"CAF\xC9", "CAF\xC9", 1},  //
+      {"caf\xE9", "caf\xE9", 0},  // the field is folded, the text is not
+      {"stra\xDF"
+       "e",
+       "\xDF", 5},            // ß has no capital and finds itself
+      {"STRASS", "\xDF", 0},  //
+      {"\xFF"
+       "es",
+       "\x9F", 1},  // ÿ folds to Ÿ at 0x9F
+      {"\x9F"
+       "es",
+       "\x9F", 1},  //
+      {"\x9F"
+       "es",
+       "\xFF", 0},                          //
+      {"\x9A\x9C\x9E", "\x8A\x8C\x8E", 1},  // š œ ž
+      {"abcdef", "EF", 5},                  // at the very end
+      {"abcdef", "F", 6},                   //
+      {"abcdef", "ABCDEFG", 0},             // longer than the field
+      {"abcdef", "ABCDEF", 1},              // the whole field
+      {"ab", "B ", 2},                      // the field's trailing blanks count
+      {"ab", "    ", 3},                    //
+      {"ab", "", 0},                        // an empty text is found nowhere
+      {"", "A", 0},                         //
+      {"aXaXaX", "AXAX", 1},                // overlapping candidates
+      {"aaab", "AAB", 2},                   //
+      {"x\xF7y", "X\xD7Y", 0},              // ÷ and × are no pair
+      {"\xB5", "\xB5", 1},                  // µ stays itself
+  };
+  for (const char* form :
+       {"INSTRING('%s',FINDUPPER(F:NAME),1,1)", "INSTRING('%s',FINDUPPER(F:NAME))",
+        "INSTRING('%s',FINDUPPER(F:NAME),1,1) <> 0 OR F:NUM = 7", "INSTRING('%s',F:NAME,1,1)",
+        "INSTRING('%s',UPPER(F:NAME),1,1)"}) {
+    for (const auto& c : cases) {
+      std::string text = form;
+      text.replace(text.find("%s"), 2, c.needle);
+      SCOPED_TRACE(text + " in '" + c.name + "'");
+      OrderComponent general;
+      ASSERT_EQ(CompileForView(view_, text, general.expression), 0);
+      const auto compiled = BufferExpression::Compile(*general.expression.Root(), view_);
+      ASSERT_NE(compiled, nullptr);
+      file_.FieldValue(1)->SetText(c.name);
+      file_.FieldValue(3)->SetLong(0);
+      const SortValue expected = general.Evaluate();
+      EXPECT_EQ(compiled->Value().number, expected.number);
+      EXPECT_EQ(compiled->Truth(), general.expression.EvaluateTruth());
+      if (std::string_view(form).starts_with("INSTRING('%s',FINDUPPER(F:NAME)")) {
+        EXPECT_EQ(compiled->Truth(), c.position != 0);
+        if (!std::string_view(form).ends_with("F:NUM = 7")) {
+          EXPECT_EQ(compiled->Value().number, c.position);
+        }
+      }
+    }
+  }
+}
+
+TEST_F(BufferExpressionTest, LeavesTheFindsNameToTheEvaluatorWhenBoundToAnotherFunction) {
+  ASSERT_TRUE(BindFunction(kFold, other_upper_));
+  CompiledExpression rebound;
+  ASSERT_EQ(CompileForView(view_, "INSTRING('AB',FINDUPPER(F:NAME),1,1) <> 0", rebound), 0);
+  EXPECT_EQ(BufferExpression::Compile(*rebound.Root(), view_), nullptr);
+}
+
 TEST_F(BufferExpressionTest, CoversTheCommonPartsAndNothingElse) {
   const struct {
     const char* text;
@@ -190,6 +289,17 @@ TEST_F(BufferExpressionTest, CoversTheCommonPartsAndNothingElse) {
       {"LEN(F:NAME) = 2", false},
       {"1.5 < F:NUM", false},
       {"-F:NAME", false},
+      {"INSTRING('AB',FINDUPPER(F:NAME),1,1) <> 0", true},
+      {"INSTRING('AB',MYFOLD(F:NAME)) <> 0", true},  // the same function, another name
+      {"FINDUPPER(F:NAME) = 'AB'", true},
+      {"INSTRING('AB',F:CITY,1,1)", true},
+      {"INSTRING('AB',OTHERUPPER(F:NAME),1,1) <> 0", false},  // another function
+      {"INSTRING('AB',FINDUPPER(F:NUM),1,1) <> 0", false},    // a number's text
+      {"INSTRING('AB',FINDUPPER(F:NAME),2,1) <> 0", false},   // another step
+      {"INSTRING('AB',FINDUPPER(F:NAME),1,2) <> 0", false},   // another start
+      {"INSTRING('AB',FINDUPPER(F:NAME),1.0,1) <> 0", false},
+      {"INSTRING(F:CITY,FINDUPPER(F:NAME),1,1) <> 0", false},  // a needle that is not constant
+      {"INSTRING('AB',F:NUM,1,1) <> 0", false},
   };
   for (const auto& c : cases) {
     CompiledExpression general;

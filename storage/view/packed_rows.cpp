@@ -1,7 +1,11 @@
 #include "storage/view/packed_rows.h"
 
 #include <algorithm>
+#include <bit>
+#include <cassert>
 #include <cstring>
+
+#include "runtime/char_tables.h"
 
 namespace ordilan::view {
 namespace {
@@ -92,13 +96,14 @@ int ComparePacked(std::string_view left, std::string_view right, const OrderList
 
 }  // namespace
 
-void PackRow(const Row& row, std::string& out) {
+void PackRow(std::span<const std::int32_t> pointers, std::span<const SortValueView> keys,
+             std::string& out) {
   const std::size_t start = out.size();
   Put32(out, 0);
-  Put32(out, static_cast<std::uint32_t>(row.pointers.size()));
-  for (std::int32_t pointer : row.pointers) Put32(out, static_cast<std::uint32_t>(pointer));
-  Put32(out, static_cast<std::uint32_t>(row.keys.size()));
-  for (const SortValue& key : row.keys) {
+  Put32(out, static_cast<std::uint32_t>(pointers.size()));
+  for (std::int32_t pointer : pointers) Put32(out, static_cast<std::uint32_t>(pointer));
+  Put32(out, static_cast<std::uint32_t>(keys.size()));
+  for (const SortValueView& key : keys) {
     out.push_back(key.is_text ? 1 : 0);
     if (key.is_text) {
       Put32(out, static_cast<std::uint32_t>(key.text.size()));
@@ -109,6 +114,13 @@ void PackRow(const Row& row, std::string& out) {
   }
   const auto length = static_cast<std::uint32_t>(out.size() - start);
   std::memcpy(out.data() + start, &length, sizeof length);
+}
+
+void PackRow(const Row& row, std::string& out) {
+  std::vector<SortValueView> keys;
+  keys.reserve(row.keys.size());
+  for (const SortValue& key : row.keys) keys.push_back({key.is_text, key.text, key.number});
+  PackRow(row.pointers, keys, out);
 }
 
 std::uint32_t PackedLength(std::string_view bytes) {
@@ -135,21 +147,52 @@ bool UnpackRow(std::string_view bytes, Row& row) {
   return true;
 }
 
+bool LeadPrefix(const SortValueView& value, std::uint64_t& prefix) {
+  prefix = 0;
+  if (!value.is_text) {
+    // +0.0 turns -0 into 0, which compares equal to it. A set sign bit flips every bit (larger
+    // magnitudes of negatives come first); else the sign bit is set, above every negative.
+    const auto bits = std::bit_cast<std::uint64_t>(value.number + 0.0);
+    prefix = (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
+    return true;
+  }
+  const CharTables& tables = CurrentCharTables();
+  if (!tables.digraphs.empty()) return false;
+  for (std::size_t i = 0; i < 8; ++i) {
+    const auto byte = static_cast<std::uint8_t>(i < value.text.size() ? value.text[i] : ' ');
+    prefix = (prefix << 8) | tables.collation[byte];
+  }
+  return true;
+}
+
 void PackedRows::Add(const Row& row) {
-  packing_.clear();
-  PackRow(row, packing_);
-  if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < packing_.size()) {
-    blocks_.emplace_back().reserve(std::max(block_bytes_, packing_.size()));
+  row_keys_.clear();
+  for (const SortValue& key : row.keys) row_keys_.push_back({key.is_text, key.text, key.number});
+  Add(row.pointers, row_keys_);
+}
+
+void PackedRows::Add(std::span<const std::int32_t> pointers, std::span<const SortValueView> keys) {
+  // Lengths, pointer count, key count; the pointers; per key its kind and text length or number.
+  std::size_t size = 12 + 4 * pointers.size();
+  for (const SortValueView& key : keys) size += 1 + (key.is_text ? 4 + key.text.size() : 8);
+  if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < size) {
+    blocks_.emplace_back().reserve(std::max(block_bytes_, size));
+    blocks_capacity_ += blocks_.back().capacity();
   }
   std::string& block = blocks_.back();
-  places_.push_back((std::uint64_t{blocks_.size() - 1} << 32) | block.size());
-  block += packing_;
+  Entry entry{0, (std::uint64_t{blocks_.size() - 1} << 32) | block.size()};
+  if (keys.empty() || (!entries_.empty() && keys[0].is_text != leads_text_) ||
+      !LeadPrefix(keys[0], entry.lead)) {
+    leads_usable_ = false;
+  }
+  if (!keys.empty()) leads_text_ = keys[0].is_text;
+  entries_.push_back(entry);
+  PackRow(pointers, keys, block);  // within the block's room: it never moves
+  assert(block.size() - (entry.place & 0xFFFFFFFFu) == size);
 }
 
 std::size_t PackedRows::Bytes() const {
-  std::size_t bytes = places_.capacity() * sizeof(std::uint64_t);
-  for (const std::string& block : blocks_) bytes += block.capacity();
-  return bytes;
+  return entries_.capacity() * sizeof(Entry) + blocks_capacity_;
 }
 
 std::string_view PackedRows::RowBytes(std::uint64_t place) const {
@@ -159,13 +202,16 @@ std::string_view PackedRows::RowBytes(std::uint64_t place) const {
 
 Row PackedRows::At(std::size_t index) const {
   Row row;
-  (void)UnpackRow(RowBytes(places_[index]), row);  // our own bytes: always whole
+  (void)UnpackRow(RowBytes(entries_[index].place), row);  // our own bytes: always whole
   return row;
 }
 
 void PackedRows::Sort(const OrderList& order) {
-  std::sort(places_.begin(), places_.end(), [&](std::uint64_t a, std::uint64_t b) {
-    return ComparePacked(RowBytes(a), RowBytes(b), order) < 0;
+  const bool by_lead = leads_usable_ && !order.empty();
+  const bool descending = !order.empty() && order[0].descending;
+  std::sort(entries_.begin(), entries_.end(), [&](const Entry& a, const Entry& b) {
+    if (by_lead && a.lead != b.lead) return (a.lead < b.lead) != descending;
+    return ComparePacked(RowBytes(a.place), RowBytes(b.place), order) < 0;
   });
 }
 
@@ -176,7 +222,10 @@ void PackedRows::Reset(std::size_t block_bytes) {
 
 void PackedRows::Clear() {
   blocks_.clear();
-  places_ = {};  // gives the index's memory back too
+  blocks_capacity_ = 0;
+  entries_ = {};  // gives the index's memory back too
+  leads_usable_ = true;
+  leads_text_ = false;
 }
 
 }  // namespace ordilan::view

@@ -70,7 +70,16 @@ bool RowBefore(const Row& left, const Row& right, const OrderList& order) {
 }
 
 Boundary Boundary::AtRow(const Row& row, bool inclusive) {
-  return {Edge::kPlace, row.keys, row.pointers, inclusive};
+  Boundary place;
+  place.SetAtRow(row, inclusive);
+  return place;
+}
+
+void Boundary::SetAtRow(const Row& row, bool inclusive) {
+  edge = Edge::kPlace;
+  keys.assign(row.keys.begin(), row.keys.end());
+  pointers.assign(row.pointers.begin(), row.pointers.end());
+  this->inclusive = inclusive;
 }
 
 bool Beyond(const Row& row, const Boundary& from, int direction, const OrderList& order) {

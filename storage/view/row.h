@@ -86,6 +86,8 @@ struct Boundary {
   static Boundary AfterAll() { return {Edge::kAfterAll, {}, {}, false}; }
   // Just after (direction > 0) or just before `row`.
   static Boundary AtRow(const Row& row, bool inclusive);
+  // Becomes AtRow(row, inclusive), keeping the room of its keys and pointers.
+  void SetAtRow(const Row& row, bool inclusive);
 };
 
 // True when reading in `direction` (+1 forwards, -1 backwards) from `from` delivers `row`.

@@ -142,6 +142,21 @@ std::vector<SortValue> RowMaker::KeysOfBuffers() const {
   return keys;
 }
 
+void RowMaker::KeyViewsOfBuffers(std::vector<SortValueView>& views,
+                                 std::vector<SortValue>& held) const {
+  views.resize(order_.size());
+  held.resize(order_.size());  // before any view refers to it
+  for (std::size_t i = 0; i < order_.size(); ++i) {
+    const OrderComponent& component = order_[i];
+    if (component.compiled != nullptr) {
+      views[i] = component.compiled->ValueView();
+      continue;
+    }
+    held[i] = component.Evaluate();
+    views[i] = {held[i].is_text, held[i].text, held[i].number};
+  }
+}
+
 bool RowMaker::Accepts() const {
   if (filter_ == nullptr || !filter_->IsCompiled()) return true;
   return compiled_filter_ != nullptr ? compiled_filter_->Truth() : filter_->EvaluateTruth();
@@ -197,8 +212,7 @@ int RowMaker::Expand(std::int32_t pointer, std::vector<Row>& out) {
   return 0;
 }
 
-void RowMaker::AppendAccepted(std::span<const std::int32_t> pointers,
-                              std::vector<Row>& out) const {
+void RowMaker::AppendAccepted(std::span<const std::int32_t> pointers, std::vector<Row>& out) const {
   Row& row = out.emplace_back();
   row.pointers.assign(pointers.begin(), pointers.end());
   row.keys = KeysOfBuffers();

@@ -39,6 +39,10 @@ class RowMaker {
   bool Accepts() const;
   // The ORDER values of the records now in the buffers.
   std::vector<SortValue> KeysOfBuffers() const;
+  // The same without copying what the compiled components read (buffer_expression.h): `views`
+  // refer to the record buffers, to the components' own buffers or to `held`, which holds the
+  // values of the others; valid until the buffers change or the ORDER is evaluated again.
+  void KeyViewsOfBuffers(std::vector<SortValueView>& views, std::vector<SortValue>& held) const;
   // Reads the records of `row` into the buffers by their pointers (files with pointer 0 are
   // cleared). Returns 0 or the posted error.
   [[nodiscard]] int Load(const std::vector<std::int32_t>& pointers, bool watch_primary) const;

@@ -88,11 +88,23 @@ int SortedPlan::Build() {
     memory_.Clear();
     return error;
   };
+  const bool joins = !maker_.view().joins.empty();
   std::vector<Row> rows;
+  std::vector<SortValueView> keys;
+  std::vector<SortValue> held_keys;
   const int error = ForEachRecord(primary, [&](std::int32_t pointer) {
-    rows.clear();
-    if (const int expand = maker_.Expand(pointer, rows); expand != 0) return expand;
-    for (const Row& row : rows) memory_.Add(row);
+    if (!joins) {
+      // One record, at most one row: packed straight from the buffers, no Row made.
+      if (maker_.Accepts()) {
+        maker_.KeyViewsOfBuffers(keys, held_keys);
+        memory_.Add({&pointer, 1}, keys);
+      }
+      ClearError();
+    } else {
+      rows.clear();
+      if (const int expand = maker_.Expand(pointer, rows); expand != 0) return expand;
+      for (const Row& row : rows) memory_.Add(row);
+    }
     if (memory_.Bytes() > budget && !memory_.empty()) {
       if (const int spilled = spill(); spilled != 0) return failed(spilled);
     }

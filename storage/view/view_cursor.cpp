@@ -197,7 +197,8 @@ int Advance(ViewState& state, int direction, std::size_t want, const Row*& row, 
     const bool read_nothing = read.empty();
     read.clear();
     if (read.capacity() > kKeptReadCapacity) std::vector<Row>().swap(read);
-    cache.filled_at = std::chrono::steady_clock::now();
+    // Only a time-out reads the cache's age (BUFFER clears the cache when it sets one).
+    if (state.buffer.timeout > 0) cache.filled_at = std::chrono::steady_clock::now();
     fresh = true;
     if (read_nothing) {
       cache.Clear();
@@ -207,7 +208,7 @@ int Advance(ViewState& state, int direction, std::size_t want, const Row*& row, 
   }
   cache.at += direction;
   row = &cache.rows[static_cast<std::size_t>(cache.at)];
-  state.place = Boundary::AtRow(*row, false);
+  state.place.SetAtRow(*row, false);
   return 0;
 }
 

@@ -237,18 +237,20 @@ std::int32_t ViewEngine::Call(OpCode op, ViewDesc& view, DriverArgs args) {
     PostViewError(kErrorUnsupportedFunction, view);
     return 0;
   }
-  const auto started = std::chrono::steady_clock::now();
+  using Clock = std::chrono::steady_clock;
   if (op == OpCode::kClose) {
     // CLOSE of a view this thread never used has nothing to release (and compiles nothing).
     ViewState* state = FindState(view);
     if (state != nullptr && state->trace.enabled) {
-      const std::chrono::duration<double> open_for = started - state->opened_at;
+      const std::chrono::duration<double> open_for = Clock::now() - state->opened_at;
       WriteTrace(*state, op, open_for.count());
     }
     ReleaseState(view);
     return 0;
   }
   ViewState& state = StateFor(view);
+  // The clock is read for the trace only: a NEXT per row should not pay for it.
+  const Clock::time_point started = state.trace.enabled ? Clock::now() : Clock::time_point();
   // One VIEW statement reads its files as one run: one access lock and one change check per
   // file, as one driver statement would take, rather than one per record it reads.
   std::optional<ReadBatch> batch;
@@ -260,7 +262,7 @@ std::int32_t ViewEngine::Call(OpCode op, ViewDesc& view, DriverArgs args) {
     state.plan_traced = true;
   }
   if (state.trace.enabled) {
-    const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - started;
+    const std::chrono::duration<double> taken = Clock::now() - started;
     WriteTrace(state, op, taken.count());
   }
   return result;

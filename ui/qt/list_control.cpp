@@ -271,6 +271,16 @@ int ListControl::SelectedRow() const {
   return current.row() + 1;
 }
 
+QRect ListControl::SelectedRowRect() const {
+  const int row = SelectedRow();
+  if (row == 0) return {};
+  const QRect cell = view_->visualRect(model_->index(row - 1, 0));
+  const QRect shown = cell.intersected(view_->viewport()->rect());
+  if (shown.isEmpty()) return {};
+  QWidget* viewport = view_->viewport();
+  return {viewport->mapToGlobal(QPoint(0, shown.top())), QSize(viewport->width(), shown.height())};
+}
+
 void ListControl::SetSelectedRow(int row) {
   if (row < 1 || row > RowCount()) {
     view_->selectionModel()->clear();

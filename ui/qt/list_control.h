@@ -78,6 +78,9 @@ class ListControl : public QWidget {
 
   int SelectedRow() const;  // 1-based, 0 none
   void SetSelectedRow(int row);
+  // Where the highlighted row is on the screen (global pixels, the list's whole width); empty
+  // when no row is highlighted or it is scrolled out of sight.
+  QRect SelectedRowRect() const;
 
   int thumb() const { return thumb_; }
   void SetThumb(int thumb);

@@ -77,7 +77,8 @@ TEST_F(MessageBoxTest, EnterTakesTheDefaultAndEscapeTheCancellingButton) {
       {kButtonYes | kButtonNo | kButtonCancel, kButtonCancel, Qt::Key_Return, kButtonCancel},
       {kButtonYes | kButtonNo | kButtonCancel, kButtonYes, Qt::Key_Escape, kButtonCancel},
       {kButtonYes | kButtonNo, kButtonNo, Qt::Key_Escape, kButtonNo},
-      {kButtonYes | kButtonNo, 0, Qt::Key_Escape, kButtonYes},
+      {kButtonYes | kButtonNo, 0, Qt::Key_Escape, kButtonNo},  // never agrees to a question
+      {kButtonYes | kButtonNo, kButtonYes, Qt::Key_Escape, kButtonNo},  // a delete's confirmation
       {kButtonOk, 0, Qt::Key_Escape, kButtonOk},
       {kButtonAbort | kButtonRetry | kButtonIgnore, kButtonRetry, Qt::Key_Escape, kButtonRetry},
       {0, 0, Qt::Key_Return, kButtonOk},
@@ -98,6 +99,37 @@ TEST_F(MessageBoxTest, CaptionOverridesReplaceTheStandardTexts) {
                        {"", "&Oui", "&Non"});
   EXPECT_EQ(answer, kButtonYes);
   EXPECT_EQ(seen_.captions, QStringList({QStringLiteral("&Oui"), QStringLiteral("&Non")}));
+}
+
+TEST(MessageBoxPlace, BelowTheRowElseAboveItCentredOverTheOwnerInsideTheScreen) {
+  const QRect screen(0, 0, 800, 600);
+  const QRect owner(100, 100, 400, 300);
+  const QSize box(200, 100);
+  const struct {
+    QRect row;
+    QRect owner;
+    QRect screen;
+    std::optional<QPoint> place;
+  } cases[] = {
+      {{110, 150, 380, 16}, owner, screen, QPoint(200, 170)},  // room below
+      {{110, 490, 380, 16}, owner, screen, QPoint(200, 386)},  // none below: above
+      {{110, 496, 380, 16}, owner, screen, QPoint(200, 392)},  // exactly fits below
+      {{110, 2, 380, 16}, owner, screen, QPoint(200, 22)},
+      {{110, 250, 380, 16}, owner, QRect(0, 0, 800, 360), QPoint(200, 146)},
+      {{110, 90, 380, 16}, owner, QRect(0, 0, 800, 200), std::nullopt},  // fits on neither side
+      {{710, 150, 380, 16}, QRect(700, 100, 400, 300), screen, QPoint(600, 170)},  // clamped
+      {{10, 150, 80, 16}, QRect(-150, 100, 200, 300), screen, QPoint(0, 170)},
+      {{1930, 150, 80, 16}, QRect(1900, 100, 200, 300), QRect(1920, 0, 1024, 768),
+       QPoint(1920, 170)},  // a second screen's left edge
+  };
+  for (const auto& c : cases) {
+    const std::optional<QPoint> place = MessageBoxPlace(box, c.row, c.owner, c.screen);
+    EXPECT_EQ(place, c.place) << c.row.y() << " " << c.owner.x();
+    if (!place) continue;
+    const QRect shown(*place, box);
+    EXPECT_FALSE(shown.intersects(c.row));
+    EXPECT_TRUE(c.screen.contains(shown));
+  }
 }
 
 }  // namespace

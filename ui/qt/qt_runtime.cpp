@@ -452,7 +452,10 @@ int QtRuntime::ShowMessageBox(const MessageBoxRequest& request) {
   // Ending on a signal: answer as Escape would, without waiting for a user who is gone.
   if (terminating_) return EscapeButton(request);
   QtWindow* owner = TopWindow();
-  const int answer = ShowQtMessageBox(owner != nullptr ? owner->top() : nullptr, request, captions_);
+  // A box about a row of a list (a delete's confirmation) leaves that row in sight.
+  const int answer =
+      ShowQtMessageBox(owner != nullptr ? owner->top() : nullptr, request, captions_,
+                       owner != nullptr ? owner->HighlightedRowRect() : QRect());
   closed_box_caption_ = request.caption;
   return answer;
 }

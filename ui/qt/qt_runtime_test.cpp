@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -351,6 +352,51 @@ TEST_F(QtRuntimeTest, MessageBoxShowsTheCatalogueCaptionsAndReturnsTheAnswer) {
   captions.sort();
   EXPECT_EQ(captions,
             QStringList({QStringLiteral("&No"), QStringLiteral("&Yes"), QStringLiteral("Cancel")}));
+}
+
+TEST_F(QtRuntimeTest, AMessageBoxLeavesTheHighlightedRowInSight) {
+  ListControl* list = top_->findChild<ListControl*>();
+  ASSERT_NE(list, nullptr);
+  const QRect screen = top_->screen()->availableGeometry();
+  int above = 0;
+  // With the window at the top of the screen the box goes below the row; with the list's bottom
+  // on the screen's there is no room below, and it goes above.
+  for (const bool at_bottom : {false, true}) {
+    const int list_bottom =
+        list->mapToGlobal(QPoint(0, list->height())).y() - top_->frameGeometry().y();
+    top_->move(screen.x() + 10,
+               at_bottom ? screen.y() + screen.height() - list_bottom : screen.y());
+    Drain();
+    for (int row = 1; row <= 3; ++row) {
+      SCOPED_TRACE(std::to_string(row) + (at_bottom ? " at the bottom" : " at the top"));
+      runtime_.SetListSelection(window_, 8, row);
+      const QRect row_rect = list->SelectedRowRect();
+      ASSERT_FALSE(row_rect.isEmpty());
+      QRect box_rect;
+      SetMessageBoxObserver([&box_rect](QMessageBox& box) {
+        QTimer::singleShot(0, &box, [&box, &box_rect] {
+          box_rect = box.frameGeometry();
+          QTest::mouseClick(box.findChild<QPushButton*>(QStringLiteral("button4")),
+                            Qt::LeftButton);
+        });
+      });
+      EXPECT_EQ(runtime_.ShowMessageBox(
+                    {.caption = "Confirm Delete",
+                     .text = "Are you sure you want to delete the highlighted record?",
+                     .icon = MessageIcon::kQuestion,
+                     .buttons = kButtonYes | kButtonNo}),
+                kButtonNo);
+      ASSERT_FALSE(box_rect.isEmpty());
+      EXPECT_FALSE(box_rect.intersects(row_rect));
+      EXPECT_TRUE(screen.contains(box_rect));
+      // Below the row where the box fits there, else above it.
+      const bool fits_below = row_rect.bottom() + box_rect.height() < screen.bottom();
+      EXPECT_EQ(box_rect.top() > row_rect.bottom(), fits_below)
+          << row_rect.bottom() << " " << box_rect.height() << " " << screen.bottom();
+      if (!fits_below) ++above;
+    }
+  }
+  EXPECT_GT(above, 0);  // both sides were tried
 }
 
 TEST_F(QtRuntimeTest, AMessageBoxLeavesTheTypingInAnEntryAlone) {

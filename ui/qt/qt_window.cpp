@@ -310,6 +310,18 @@ void QtWindow::SetListThumb(int list, int position) {
   c->list->SetThumb(c->thumb);
 }
 
+QRect QtWindow::HighlightedRowRect() const {
+  auto row_of = [](const QtControl* c) {
+    return c != nullptr && c->list != nullptr && c->list->isVisible() ? c->list->SelectedRowRect()
+                                                                      : QRect();
+  };
+  if (const QRect focused = row_of(focus_control_); !focused.isEmpty()) return focused;
+  for (const auto& control : controls_) {
+    if (const QRect row = row_of(control.get()); !row.isEmpty()) return row;
+  }
+  return {};
+}
+
 std::string QtWindow::Title() const {
   return top_ ? QStringToAnsi(top_->windowTitle()).value_or("") : std::string();
 }

@@ -128,6 +128,9 @@ class QtWindow : public QObject {
   int SelectedTab(int sheet) const;
   void SelectTab(int sheet, int tab);
   void SetListThumb(int list, int position);
+  // The highlighted row a box of this window should leave in sight: that of the list with the
+  // focus, else of the first list that shows one (global pixels); empty when there is none.
+  QRect HighlightedRowRect() const;
 
   std::string Title() const;
   void SetTitle(std::string_view title);
