@@ -8,7 +8,8 @@
 // that they read from the disk: once with QUICKSCAN off and once with it on (read-ahead).
 // Two lines repeat a workload inside read batches (as a VIEW statement reads), and a fresh process
 // scans the file once to report the engine's peak resident memory.
-// Usage: fwf_sqlite_bench [--summary] [sizes...] (default 100000 1000000).
+// Usage: fwf_sqlite_bench [--summary] [sizes...] (default 100000 1000000);
+//        fwf_sqlite_bench --fill BASE SIZE, then fwf_sqlite_bench --scan BASE shared|exclusive.
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -220,6 +221,60 @@ void PrintScanPeakMemory(const std::string& base, long size) {
                      static_cast<double>(kMemoryGoalMib));
 }
 
+// Adds `rows` in as few transactions as the engine allows; returns how many it took.
+int Load(FileDesc& file, const std::vector<Row>& rows) {
+  FileDesc* files[] = {&file};
+  int transactions = 1;
+  Logout(1, files);
+  Check(ErrorCode() == 0, "logout");
+  for (const Row& row : rows) {
+    Fill(file, row);
+    Add(file);
+    if (ErrorCode() == 0) continue;
+    Commit();
+    Check(ErrorCode() == 0, "commit of a full transaction");
+    ++transactions;
+    Logout(1, files);
+    Check(ErrorCode() == 0, "logout");
+    Add(file);
+    Check(ErrorCode() == 0, "add in a new transaction");
+  }
+  Commit();
+  Check(ErrorCode() == 0, "bulk load");
+  return transactions;
+}
+
+// For measuring the read side alone, again and again on one file: --fill makes the FWF file of
+// a run of `size` rows (no SQLite side), --scan times one key-order scan of it in this process
+// (opened shared or exclusively) and prints the rows, the seconds and the peak resident KiB.
+int FillOnly(const std::string& base, long size) {
+  std::mt19937 random(static_cast<unsigned>(size));
+  std::vector<Row> rows;
+  rows.reserve(size);
+  for (long i = 0; i < size; ++i) rows.push_back(MakeRow(random));
+  auto file = Declaration(base);
+  Open(*file, kReadWrite | kDenyNone);
+  Check(ErrorCode() == 0, "open");
+  Load(*file, rows);
+  Close(*file);
+  return 0;
+}
+
+int ScanOnly(const std::string& base, bool exclusive) {
+  auto file = Declaration(base);
+  Open(*file, kReadWrite | (exclusive ? kDenyAll : kDenyNone));
+  Check(ErrorCode() == 0, "open for the scan");
+  long rows = 0;
+  const double seconds = Time([&] {
+    ClearRecord(file->layout, file->record);
+    Set(file->keys[0]);
+    for (Next(*file); ErrorCode() == 0; Next(*file)) ++rows;
+  });
+  Close(*file);
+  std::printf("%ld rows %.3f s peak %ld KiB\n", rows, seconds, PeakResidentKib());
+  return 0;
+}
+
 void Run(long size, const std::string& directory) {
   std::mt19937 random(static_cast<unsigned>(size));
   std::vector<Row> rows;
@@ -231,30 +286,12 @@ void Run(long size, const std::string& directory) {
   Sqlite sqlite(base + ".sqlite");
   Open(*file, kReadWrite | kDenyNone);
   Check(ErrorCode() == 0, "open");
-  FileDesc* files[] = {file.get()};
 
   // One transaction, as SQLite's; where the engine refuses to keep more changes in memory for
   // one transaction, what it holds is committed and the load goes on in the next one (every ADD is
   // checked: a row left out would make every later figure meaningless).
   int transactions = 1;
-  const double fwf_load = Time([&] {
-    Logout(1, files);
-    Check(ErrorCode() == 0, "logout");
-    for (const Row& row : rows) {
-      Fill(*file, row);
-      Add(*file);
-      if (ErrorCode() == 0) continue;
-      Commit();
-      Check(ErrorCode() == 0, "commit of a full transaction");
-      ++transactions;
-      Logout(1, files);
-      Check(ErrorCode() == 0, "logout");
-      Add(*file);
-      Check(ErrorCode() == 0, "add in a new transaction");
-    }
-    Commit();
-    Check(ErrorCode() == 0, "bulk load");
-  });
+  const double fwf_load = Time([&] { transactions = Load(*file, rows); });
   const double sqlite_load = Time([&] {
     sqlite.Exec("BEGIN");
     for (const Row& row : rows) sqlite.Insert(row);
@@ -380,6 +417,14 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string_view(argv[1]) == "--scan-peak-memory") {
     fwf::TheFwfDriver();
     return ScanPeakMemory(argv[2]);
+  }
+  if (argc == 4 && std::string_view(argv[1]) == "--fill") {
+    fwf::TheFwfDriver();
+    return FillOnly(argv[2], std::atol(argv[3]));
+  }
+  if (argc == 4 && std::string_view(argv[1]) == "--scan") {
+    fwf::TheFwfDriver();
+    return ScanOnly(argv[2], std::string_view(argv[3]) == "exclusive");
   }
   const bench::BenchArguments arguments = bench::ParseBenchArguments(argc, argv, {100000, 1000000});
   bench::SummaryWanted() = arguments.summary;

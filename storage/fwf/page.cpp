@@ -27,12 +27,24 @@ void FitCapacity(std::vector<T>& buffer, std::size_t wanted) {
 
 std::size_t RoundUp(std::size_t value, std::size_t step) { return (value + step - 1) / step * step; }
 
+// The first eight bytes of `header`, zero-padded, as a number that orders as the bytes do: a
+// lower lead means a lower header, and equal leads leave the order to the bytes that follow.
+std::uint64_t LeadOf(std::string_view header) {
+  std::uint8_t bytes[8] = {};
+  if (!header.empty()) std::memcpy(bytes, header.data(), std::min<std::size_t>(header.size(), 8));
+  std::uint64_t lead;
+  std::memcpy(&lead, bytes, 8);
+  if constexpr (std::endian::native == std::endian::little) lead = __builtin_bswap64(lead);
+  return lead;
+}
+
 }  // namespace
 
 void Page::Reserve(std::size_t bytes, std::size_t records) {
   FitCapacity(bytes_, RoundUp(bytes, 64));
   FitCapacity(entries_, RoundUp(records, 8));
   FitCapacity(children_, level_ > 0 ? RoundUp(records, 8) : 0);
+  FitCapacity(leads_, 0);  // built to the page's own size by its first search
 }
 
 std::size_t Page::LowerBound(std::string_view header) const {
@@ -48,12 +60,25 @@ std::size_t Page::LowerBound(std::string_view header) const {
   return low;
 }
 
+void Page::PrepareSearch() const {
+  if (level_ == 0 || leads_ready_) return;
+  leads_.resize(entries_.size());
+  for (std::size_t i = 0; i < entries_.size(); ++i) leads_[i] = LeadOf(Header(i));
+  leads_ready_ = true;
+}
+
 std::size_t Page::ChildFor(std::string_view header) const {
+  PrepareSearch();
+  const std::uint64_t lead = LeadOf(header);
   // The first separator above `header`, minus one.
   std::size_t low = 0, high = entries_.size();
   while (low < high) {
     std::size_t mid = (low + high) / 2;
-    if (CompareHeaders(Header(mid), header) <= 0) {
+    const bool not_above =
+        level_ > 0 ? leads_[mid] < lead || (leads_[mid] == lead &&
+                                            CompareHeaders(Header(mid), header) <= 0)
+                   : CompareHeaders(Header(mid), header) <= 0;
+    if (not_above) {
       low = mid + 1;
     } else {
       high = mid;
@@ -64,6 +89,7 @@ std::size_t Page::ChildFor(std::string_view header) const {
 
 void Page::Insert(std::size_t at, std::string_view record, std::uint16_t header_length,
                   std::int64_t child) {
+  leads_ready_ = false;
   Entry entry{static_cast<std::uint32_t>(bytes_.size()), static_cast<std::uint16_t>(record.size()),
               header_length};
   bytes_.insert(bytes_.end(), record.begin(), record.end());
@@ -74,6 +100,7 @@ void Page::Insert(std::size_t at, std::string_view record, std::uint16_t header_
 
 void Page::AppendSharing(std::size_t shared, std::string_view rest, std::uint16_t header_length,
                          std::int64_t child) {
+  leads_ready_ = false;
   const std::size_t offset = bytes_.size();
   const std::size_t from = entries_.empty() ? 0 : entries_.back().offset;
   const std::size_t length = shared + rest.size();
@@ -87,6 +114,7 @@ void Page::AppendSharing(std::size_t shared, std::string_view rest, std::uint16_
 }
 
 void Page::Replace(std::size_t at, std::string_view record, std::uint16_t header_length) {
+  leads_ready_ = false;
   Entry& entry = entries_[at];
   size_bound_ -= RecordCost(entry.length);
   garbage_ += entry.length;
@@ -98,6 +126,7 @@ void Page::Replace(std::size_t at, std::string_view record, std::uint16_t header
 }
 
 void Page::Erase(std::size_t at) {
+  leads_ready_ = false;
   size_bound_ -= RecordCost(entries_[at].length);
   garbage_ += entries_[at].length;
   entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));

@@ -78,6 +78,9 @@ class Page {
   // For an index page: the child to descend into for `header` (the greatest separator not above
   // it, or the first child when all are above).
   std::size_t ChildFor(std::string_view header) const;
+  // Builds what ChildFor searches on an index page, so that a page about to be cached is counted
+  // with it; ChildFor builds it itself after a change.
+  void PrepareSearch() const;
 
   void Insert(std::size_t at, std::string_view record, std::uint16_t header_length,
               std::int64_t child = 0);
@@ -93,6 +96,8 @@ class Page {
     bytes_.clear();
     entries_.clear();
     children_.clear();
+    leads_.clear();
+    leads_ready_ = false;
     size_bound_ = kPageHeaderSize;
     garbage_ = 0;
   }
@@ -113,7 +118,7 @@ class Page {
   // What its buffers take (live bytes, garbage and room to grow), for the cache's accounting.
   std::size_t MemoryBytes() const {
     return bytes_.capacity() + entries_.capacity() * sizeof(Entry) +
-           children_.capacity() * sizeof(std::int64_t);
+           children_.capacity() * sizeof(std::int64_t) + leads_.capacity() * sizeof(std::uint64_t);
   }
 
  private:
@@ -124,6 +129,11 @@ class Page {
   std::vector<std::uint8_t> bytes_;
   std::vector<Entry> entries_;
   std::vector<std::int64_t> children_;  // index pages only, one per entry
+  // Index pages only: each separator's first eight bytes as one big-endian number (zero-padded),
+  // rebuilt on the first search after a change. A descent compares these in one array and reads
+  // a separator's own bytes only where its lead equals the sought header's.
+  mutable std::vector<std::uint64_t> leads_;
+  mutable bool leads_ready_ = false;
   std::size_t size_bound_ = kPageHeaderSize;
   std::size_t garbage_ = 0;
 };

@@ -177,6 +177,7 @@ void PageStore::Touch(CachedPage* page) {
     if (touches_ - page->touched <= lru_count_ / 4) return;
     LeaveLru(page);
   } else {
+    page->page.PrepareSearch();  // counted with the page
     page->lru_bytes = CacheCost(page->page);
   }
   page->touched = touches_;
@@ -197,13 +198,14 @@ void PageStore::TrimCache() {
     CachedPage* oldest = lru_oldest_;
     LeaveLru(oldest);
     std::unique_ptr<CachedPage> evicted = cache_.Take(oldest->number);
-    if (spare_.size() < kSparePages) spare_.push_back(std::move(evicted));
+    (spare_.size() < kSparePages ? spare_ : released_).push_back(std::move(evicted));
     ++evictions_;
   }
+  for (std::size_t n = 0; n < kReleasesPerTrim && !released_.empty(); ++n) released_.pop_back();
 }
 
 void PageStore::DropCache() {
-  cache_.Clear();
+  cache_.TakeAll(&released_);
   lru_newest_ = lru_oldest_ = nullptr;
   lru_count_ = 0;
   lru_bytes_ = 0;

@@ -211,6 +211,8 @@ class PageStore {
   void set_cache_pages(std::size_t pages) { cache_limit_ = pages; }
   std::size_t cached_pages() const { return cache_.size(); }
   std::size_t cached_bytes() const { return lru_bytes_; }  // clean pages' memory
+  // Pages out of the cache whose memory is still to go back to the allocator.
+  std::size_t pages_awaiting_release() const { return released_.size(); }
   // Walks the whole tree: levels, record order within and across pages, separators, no page
   // reached twice. Returns the number of records through *records and of pages through *pages.
   Status CheckTree(std::uint64_t* records, std::uint64_t* pages = nullptr);
@@ -269,7 +271,11 @@ class PageStore {
   Status Renumber(CachedPage* page, std::int64_t number);
   Status MovePage(std::int64_t from, std::int64_t to, int size_class);
   Status AssignSlots();
-  Status WriteBlock(std::uint64_t offset, const std::vector<std::uint8_t>& block);
+  Status WriteBlock(std::uint64_t offset, const std::uint8_t* block, std::size_t size);
+  Status WriteBlock(std::uint64_t offset, const std::vector<std::uint8_t>& block) {
+    return WriteBlock(offset, block.data(), block.size());
+  }
+  void ForgetShadowedBlocks();
   Status FlushFile();
   Status WriteShadow();
   void AdoptHeader(const FileHeader& header);
@@ -300,6 +306,12 @@ class PageStore {
   std::vector<std::uint8_t> read_buffer_;  // a page as stored, while Load decodes it
   static constexpr std::size_t kSparePages = 16;
   std::vector<std::unique_ptr<CachedPage>> spare_;  // evicted pages, their memory kept for Load
+  // Pages out of the cache whose memory goes back to the allocator a few at a time (TrimCache).
+  // A commit or a dropped cache lets go of thousands of pages at once; freed together they leave
+  // the allocator thousands of blocks to sort into its bins, a stall of milliseconds billed to
+  // whatever asks it for memory next (the next operation, or a caller's own work).
+  std::vector<std::unique_ptr<CachedPage>> released_;
+  static constexpr std::size_t kReleasesPerTrim = 16;
   CachedPage* lru_newest_ = nullptr;                // clean pages, most recent first
   CachedPage* lru_oldest_ = nullptr;
   std::size_t lru_count_ = 0;
@@ -320,7 +332,15 @@ class PageStore {
   };
   CommitStage stage_ = CommitStage::kNone;
   std::optional<FileHeader> recovered_from_;  // an in-flight header a reader recovered in memory
-  std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> shadowed_blocks_;
+  // The images phase two copies home, kept in one buffer: thousands of page-sized blocks freed
+  // together at the end of a commit would leave the allocator sorting them on its next request.
+  struct ShadowedBlock {
+    std::uint64_t home;
+    std::size_t at;  // into shadowed_images_
+    std::size_t size;
+  };
+  std::vector<ShadowedBlock> shadowed_blocks_;
+  std::vector<std::uint8_t> shadowed_images_;
 
   // Changes whenever a finger's path may no longer be the path to its leaf: splits, emptied
   // pages, renumbering, a lowered first separator, a dropped cache. Values are unique in the

@@ -19,11 +19,16 @@ void PageStore::AdoptHeader(const FileHeader& header) {
   zones_ = ZoneMap(header_.zone_start, header_.zone_end);
 }
 
-Status PageStore::WriteBlock(std::uint64_t offset, const std::vector<std::uint8_t>& block) {
-  FWF_RETURN_IF_ERROR(file_->Write(offset, block.data(), block.size()));
+Status PageStore::WriteBlock(std::uint64_t offset, const std::uint8_t* block, std::size_t size) {
+  FWF_RETURN_IF_ERROR(file_->Write(offset, block, size));
   ++counters_.pages_written;
-  counters_.bytes_written += block.size();
+  counters_.bytes_written += size;
   return Status::Ok();
+}
+
+void PageStore::ForgetShadowedBlocks() {
+  shadowed_blocks_ = {};
+  shadowed_images_ = {};  // as large as the commit's changed pages: not kept for the next one
 }
 
 Status PageStore::FlushFile() {
@@ -144,7 +149,8 @@ Status PageStore::WriteShadow() {
   header_.change_count = disk_header_.change_count + 1;
 
   std::uint64_t shadow = shadow_start;
-  shadowed_blocks_.clear();
+  ForgetShadowedBlocks();
+  shadowed_images_.reserve(shadow_bytes - kHeaderSize);
   std::vector<std::uint8_t> image;
   for (const auto& [number, page] : dirty_) {
     const std::uint64_t home = PageOffset(number);
@@ -154,7 +160,8 @@ Status PageStore::WriteShadow() {
     }
     if (home < old_end) {
       FWF_RETURN_IF_ERROR(WriteBlock(shadow, image));
-      shadowed_blocks_.emplace_back(home, image);
+      shadowed_blocks_.push_back({home, shadowed_images_.size(), image.size()});
+      shadowed_images_.insert(shadowed_images_.end(), image.begin(), image.end());
       shadow += image.size();
     } else {
       FWF_RETURN_IF_ERROR(WriteBlock(home, image));
@@ -179,15 +186,16 @@ Status PageStore::WriteShadow() {
 Status PageStore::CommitPhaseTwo() {
   if (stage_ != CommitStage::kMarked && stage_ != CommitStage::kCopyingHome) return Status::Ok();
   stage_ = CommitStage::kCopyingHome;
-  for (const auto& [home, image] : shadowed_blocks_) {
-    FWF_RETURN_IF_ERROR(Report(WriteBlock(home, image)));
+  for (const ShadowedBlock& block : shadowed_blocks_) {
+    FWF_RETURN_IF_ERROR(
+        Report(WriteBlock(block.home, shadowed_images_.data() + block.at, block.size)));
   }
   // The home copies must be durable before a header that no longer marks the shadow area.
   FWF_RETURN_IF_ERROR(FlushFile());
   FWF_RETURN_IF_ERROR(file_->WriteHeader(0, header_));
   FWF_RETURN_IF_ERROR(Finalize(header_));
   stage_ = CommitStage::kNone;
-  shadowed_blocks_.clear();
+  ForgetShadowedBlocks();
   header_dirty_ = false;
   for (auto& [number, page] : dirty_) {
     page->dirty = false;
@@ -236,7 +244,7 @@ void PageStore::DropChanges() {
   DropCache();
   header_dirty_ = false;
   stage_ = CommitStage::kNone;
-  shadowed_blocks_.clear();
+  ForgetShadowedBlocks();
   next_temporary_ = -2;
   AdoptHeader(disk_header_);
 }

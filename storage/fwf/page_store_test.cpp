@@ -342,6 +342,46 @@ TEST_F(PageStoreTest, ReadersSeeAnotherOpensCommitAfterRefresh) {
   ExpectContents(*reader, {{"one", "one"}, {"three", "three"}});
 }
 
+// A commit that turns thousands of changed pages clean, or a cache dropped because another open
+// committed, lets go of those pages' memory a few pages per operation: freed all at once, the
+// blocks would be sorted by the allocator on its next request, a stall of milliseconds for
+// whatever comes next. The cache's own limits hold at once; the reads stay right throughout.
+TEST_F(PageStoreTest, PagesLeavingTheCacheInBulkAreFreedAFewPerOperation) {
+  StoreOptions options;
+  options.cache_pages = 4;
+  auto writer = OpenStore(options);
+  auto reader = OpenStore();
+  StoreModel model;
+  for (int i = 0; i < 3000; ++i) {
+    char header[8];
+    std::snprintf(header, sizeof header, "r%05d", i);
+    const std::string record = std::string(header, 6) + std::string(200, 'v');
+    ASSERT_TRUE(writer->Put(record, 6, PutMode::kInsert).ok());
+    model[std::string(header, 6)] = record;
+  }
+  ASSERT_TRUE(writer->Commit().ok());
+  EXPECT_LE(writer->cached_pages(), 4u);
+  const std::size_t after_commit = writer->pages_awaiting_release();
+  EXPECT_GT(after_commit, 100u) << "the commit's pages should wait to be freed";
+  std::string record;
+  ASSERT_TRUE(writer->Get("r00000", &record).ok());
+  EXPECT_LT(writer->pages_awaiting_release(), after_commit);
+  EXPECT_GE(writer->pages_awaiting_release() + 64, after_commit) << "freed in small steps";
+  ExpectContents(*writer, model);  // a whole pass: every page read, the waiting ones all freed
+  EXPECT_EQ(writer->pages_awaiting_release(), 0u);
+
+  // The reader cached the whole tree; another open's commit drops it.
+  ExpectContents(*reader, {});
+  ASSERT_TRUE(reader->Refresh().ok());
+  ExpectContents(*reader, model);
+  ASSERT_TRUE(writer->Put("r99999", 6, PutMode::kInsert).ok());
+  ASSERT_TRUE(writer->Commit().ok());
+  ASSERT_TRUE(reader->Refresh().ok());
+  EXPECT_GT(reader->pages_awaiting_release(), 100u);
+  model["r99999"] = "r99999";
+  ExpectContents(*reader, model);
+}
+
 TEST_F(PageStoreTest, InterruptedCommitIsRecoveredAsTheDecisionSays) {
   for (bool stands : {true, false}) {
     SCOPED_TRACE(stands);

@@ -63,6 +63,13 @@ class NumberedTable {
   }
 
   void Erase(std::int64_t number) { Take(number).reset(); }
+  // Moves every value to the end of *out (in no particular order) and empties the table.
+  void TakeAll(std::vector<std::unique_ptr<T>>* out) {
+    for (Slot& slot : slots_) {
+      if (slot.value) out->push_back(std::move(slot.value));
+    }
+    Clear();
+  }
   void Clear() {
     slots_.clear();
     size_ = 0;

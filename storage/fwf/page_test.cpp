@@ -119,6 +119,68 @@ Page LeafWith(int count, std::size_t length, char fill) {
   return page;
 }
 
+// The child a descent takes, by the definition: the last separator not above the header, or the
+// first child when every separator is above it.
+std::size_t ChildByDefinition(const Page& page, std::string_view header) {
+  std::size_t child = 0;
+  for (std::size_t i = 0; i < page.size(); ++i) {
+    if (CompareHeaders(page.Header(i), header) <= 0) child = i;
+  }
+  return child;
+}
+
+// Descents compare eight-byte leads first; separators that share their first eight bytes, are
+// shorter than eight, or hold zero and 0xFF bytes must still send every header where the bytes
+// say, and a change to the page must be seen by the next descent.
+TEST(PageTest, ChildForFollowsTheSeparatorsBytesWhateverTheirLeads) {
+  using namespace std::string_literals;
+  const std::vector<std::string> separators = {
+      "\x01"s,          "\x01\x00"s,        "\x01\x00\x00"s,   "abc"s,
+      "abcdefgh"s,      "abcdefgh\x00"s,    "abcdefghA"s,      "abcdefghB"s,
+      "abcdefghBB"s,    "abcdefgi"s,        "abd"s,            "\x7F\xFF\xFF\xFF\xFF\xFF\xFF\xFF"s,
+      "\x80"s,          "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"s, "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x01"s};
+  Page page(1);
+  for (std::size_t i = 0; i < separators.size(); ++i) {
+    page.Insert(i, separators[i], static_cast<std::uint16_t>(separators[i].size()),
+                static_cast<std::int64_t>(100 + i));
+  }
+  std::vector<std::string> probes = {""s, "\x00"s, "\x01\x00\x00\x00"s, "ab"s, "abcdefg"s,
+                                     "abcdefgh\x00\x00"s, "abcdefghAz"s, "abcdefghC"s,
+                                     "abcdefgj"s, "\x7F"s, "\xFF"s, "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x00"s,
+                                     "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x02"s};
+  probes.insert(probes.end(), separators.begin(), separators.end());
+  const auto expect_definition = [&](const char* when) {
+    for (const std::string& probe : probes) {
+      EXPECT_EQ(page.ChildFor(probe), ChildByDefinition(page, probe))
+          << when << ", probe of " << probe.size() << " bytes: " << probe;
+    }
+  };
+  expect_definition("as inserted");
+  page.Insert(7, "abcdefghAA", 10, 999);  // between two separators of the same lead
+  expect_definition("after an insert");
+  EXPECT_EQ(page.ChildFor("abcdefghAz"), 7u);
+  page.Erase(7);
+  page.Erase(0);
+  expect_definition("after erasing");
+  page.Replace(2, "abb", 3);  // "abc" lowered
+  expect_definition("after a replace");
+  EXPECT_EQ(page.ChildFor("abbz"), 2u);
+}
+
+// What a descent searches on is counted with the page once it is prepared for the cache.
+TEST(PageTest, AnIndexPagePreparedForSearchCountsItsLeads) {
+  Page index(1);
+  for (int i = 0; i < 40; ++i) index.Insert(index.size(), "k" + std::to_string(1000 + i), 5, i);
+  const std::size_t before = index.MemoryBytes();
+  index.PrepareSearch();
+  EXPECT_GE(index.MemoryBytes(), before + 40 * sizeof(std::uint64_t));
+  Page leaf(0);
+  leaf.Insert(0, "k1000", 5);
+  const std::size_t leaf_before = leaf.MemoryBytes();
+  leaf.PrepareSearch();
+  EXPECT_EQ(leaf.MemoryBytes(), leaf_before);  // leaves are searched by their bytes alone
+}
+
 TEST(PageCodecTest, RoundTripsLeafAndIndexPages) {
   Page leaf = LeafWith(30, 40, 'x');  // long runs: packed
   Page index(2);
