@@ -82,6 +82,39 @@ TEST_F(MainWindowTest, TheOutlineCutsTheFrameSoThatTheTitleLabelStaysInside) {
   EXPECT_GE((title.y + kCaptionHeight) * pixels_per_unit, shape[3].y);
 }
 
+TEST_F(MainWindowTest, TheListHasTheKeyboardWhenTheWindowOpens) {
+  Store({"Acme", "1"});
+  Store({"Bright", "2"});
+  Store({"Cole", "3"});
+  // The keys go where the focus is: the list moves its highlight (with the focus on Exit, Enter
+  // would have ended the program).
+  runtime_.QueueKey(0, kDownKey);
+  runtime_.QueueKey(0, kDownKey);
+  runtime_.QueuePress(kMainExit);
+  EXPECT_EQ(Run(), kResponseCancelled);
+  ASSERT_FALSE(runtime_.ListRowsShown().empty());
+  EXPECT_EQ(runtime_.ListRowsShown().back().selection, 3);
+}
+
+TEST_F(MainWindowTest, EnterInTheListChangesTheHighlightedRecordAndInAnEmptyOneInserts) {
+  for (const bool empty : {true, false}) {
+    SCOPED_TRACE(empty ? "empty" : "two records");
+    if (!empty) {
+      Store({"Acme", "1"});
+      Store({"Bright", "2"});
+      runtime_.QueueKey(kMainList, kDownKey);
+    }
+    runtime_.QueueKey(kMainList, kEnterKey);
+    runtime_.QueuePress(kFormCancel);
+    runtime_.QueuePress(kMainExit);
+    const std::size_t titles = runtime_.TitlesShown().size();
+    EXPECT_EQ(Run(), kResponseCancelled);
+    ASSERT_GT(runtime_.TitlesShown().size(), titles + 1);
+    EXPECT_EQ(runtime_.TitlesShown()[titles + 1],
+              empty ? "Adding a data Record" : "Changing a data Record");
+  }
+}
+
 TEST_F(MainWindowTest, TheLeftButtonOnTheSurfaceStartsADrag) {
   runtime_.QueueSurfaceClick(kMouseLeft);
   runtime_.QueuePress(kMainExit);
