@@ -96,6 +96,25 @@ TEST_F(MainWindowTest, TheListHasTheKeyboardWhenTheWindowOpens) {
   EXPECT_EQ(runtime_.ListRowsShown().back().selection, 3);
 }
 
+TEST_F(MainWindowTest, EnterInTheListChangesTheHighlightedRecordAndInAnEmptyOneInserts) {
+  for (const bool empty : {true, false}) {
+    SCOPED_TRACE(empty ? "empty" : "two records");
+    if (!empty) {
+      Store({"Acme", "1"});
+      Store({"Bright", "2"});
+      runtime_.QueueKey(kMainList, kDownKey);
+    }
+    runtime_.QueueKey(kMainList, kEnterKey);
+    runtime_.QueuePress(kFormCancel);
+    runtime_.QueuePress(kMainExit);
+    const std::size_t titles = runtime_.TitlesShown().size();
+    EXPECT_EQ(Run(), kResponseCancelled);
+    ASSERT_GT(runtime_.TitlesShown().size(), titles + 1);
+    EXPECT_EQ(runtime_.TitlesShown()[titles + 1],
+              empty ? "Adding a data Record" : "Changing a data Record");
+  }
+}
+
 TEST_F(MainWindowTest, TheLeftButtonOnTheSurfaceStartsADrag) {
   runtime_.QueueSurfaceClick(kMouseLeft);
   runtime_.QueuePress(kMainExit);
