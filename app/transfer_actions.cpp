@@ -35,7 +35,7 @@ enum Action : int {
 constexpr PopupAction kActions[] = {
     {kImportCsv, "Import CS&V\x85", kCtrlKey | kShiftKey | 'I'},
     {kExportCsv, "E&xport CSV\x85", kCtrlKey | kShiftKey | 'E'},
-    {kExportPdf, "Export PD&F\x85", kCtrlKey | kShiftKey | 'P'},
+    {kExportPdf, "Expor&t PDF\x85", kCtrlKey | kShiftKey | 'P'},
     {kRestoreBackup, "&Restore backup\x85", 0},
 };
 
