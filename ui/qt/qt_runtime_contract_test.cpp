@@ -26,13 +26,7 @@ class QtRuntimeUnderTest : public RuntimeUnderTest {
     // The user types the name into the dialog's own name field and presses Enter, once it shows.
     SetFileDialogObserver([this](QFileDialog& dialog) {
       dialog.setOption(QFileDialog::DontUseNativeDialog);
-      std::string path;
-      if (!file_answers_.empty()) {
-        path = std::move(file_answers_.front());
-        file_answers_.pop_front();
-      } else {
-        problems_.push_back("a file dialog showed with no answer");
-      }
+      const std::string path = NextAnswer(file_answers_, "a file dialog");
       QTimer::singleShot(0, &dialog, [&dialog, path] {
         auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
         if (path.empty() || name == nullptr) {
@@ -47,13 +41,7 @@ class QtRuntimeUnderTest : public RuntimeUnderTest {
     SetPopupMenuObserver([this](QMenu& menu) {
       popup_items_.clear();
       ReadItems(menu, popup_items_);
-      std::string text;
-      if (!popup_answers_.empty()) {
-        text = std::move(popup_answers_.front());
-        popup_answers_.pop_front();
-      } else {
-        problems_.push_back("a popup menu showed with no answer");
-      }
+      const std::string text = NextAnswer(popup_answers_, "a popup menu");
       QTimer::singleShot(0, &menu, [this, &menu, text] { Choose(menu, text); });
     });
   }
@@ -157,6 +145,17 @@ class QtRuntimeUnderTest : public RuntimeUnderTest {
   std::vector<std::string> Problems() const override { return problems_; }
 
  private:
+  // The answer queued for what just showed; empty, and a problem, when none was.
+  std::string NextAnswer(std::deque<std::string>& answers, const char* shown) {
+    if (answers.empty()) {
+      problems_.push_back(std::string(shown) + " showed with no answer");
+      return {};
+    }
+    std::string answer = std::move(answers.front());
+    answers.pop_front();
+    return answer;
+  }
+
   static std::string AnsiOf(const QString& text) { return QStringToAnsi(text).value_or("?"); }
 
   static void ReadItems(const QMenu& menu, std::vector<std::string>& items) {
