@@ -131,7 +131,8 @@ TEST(FileProtectionProcess, ProtectionIsTurnedOnChangedAndRemovedInTheBatchMode)
 }
 
 // The password items a popup line of the transcript offers enabled, in menu order.
-std::vector<std::string> EnabledPasswordItems(const std::string& menu_line) {
+std::vector<std::string> EnabledPasswordItems(std::string menu_line) {
+  std::erase(menu_line, '&');  // the mnemonics
   std::vector<std::string> enabled;
   for (const char* item : {"Protect with a password", "Change password",
                            "Remove password protection"}) {

@@ -27,15 +27,15 @@ enum Action : int {
 
 constexpr PopupAction kActions[] = {
     {kShowPasswords, "Show pass&words", kCtrlKey | 'H'},
-    {kCopyUserId, "Copy user &id", kCtrlKey | 'B'},
-    {kCopyPassword, "Copy pass&word", kCtrlKey | 'C'},
+    {kCopyUserId, "Cop&y user id", kCtrlKey | 'B'},
+    {kCopyPassword, "Copy pa&ssword", kCtrlKey | 'C'},
     {kCopyUrl, "Copy &URL", kCtrlKey | kShiftKey | 'U'},
     {kOpenUrl, "&Open URL", kCtrlKey | 'U'},
     {kUndoDelete, "U&ndo delete", kCtrlKey | 'Z'},
     // The data file's password (file_protection.h); no keys of their own.
-    {kProtectFile, "Protect with a password\x85", 0},
-    {kChangePassword, "Change password\x85", 0},
-    {kRemoveProtection, "Remove password protection\x85", 0},
+    {kProtectFile, "Protect wit&h a password\x85", 0},
+    {kChangePassword, "Chan&ge password\x85", 0},
+    {kRemoveProtection, "Remove password prot&ection\x85", 0},
 };
 
 // Window-wide alert-key slots of these actions; the browse list's are the list's own.

@@ -70,7 +70,7 @@ void ListFind::Install(WindowId window) {
   if (PopupManager* popup = browse_.POPUP.get()) {
     popup->AddItem("-");
     (void)popup->AddEventItem("&Find\x85", kOpenFind, 0);
-    clear_item_ = popup->AddEventItem("Clear f&ind", kClearFind, 0);
+    clear_item_ = popup->AddEventItem("C&lear find", kClearFind, 0);
     (void)popup->AddEventItem("&Query\x85", kOpenQuery, 0);
   }
   runtime_.SetAlertKey(window, 0, kFindKeySlot, kFindKey);

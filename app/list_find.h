@@ -6,9 +6,9 @@
 //                              regard to case) with every keystroke. Enter keeps the find and goes
 //                              back to the list; Esc ("C&lear") clears it.
 //   Esc in the list            clears a find that is in force (without one, Esc is as before)
-//   popup "Clear f&ind"        the same; greyed while no find is in force
+//   popup "C&lear find"        the same; greyed while no find is in force
 //   popup "&Query…"            the query-by-example form; its saved queries, "Empty" and "C&lear"
-//                              are in the popup's "Saved Que&ries" submenu
+//                              are in the popup's "S&aved Queries" submenu
 //
 // The find is the named filter "7 - Find" of every sort order, between the standard filter and
 // the query's "9 - QBE", so a find and a query narrow together. The query applies to every sort

@@ -135,7 +135,7 @@ TEST_F(ListFindTest, ThePopupOffersFindClearFindAndTheQueryForm) {
   ASSERT_FALSE(runtime_.MenusShown().empty());
   const std::string& menu = runtime_.MenusShown().back();
   for (const char* item :
-       {"|&Find\x85|~Clear f&ind|&Query\x85", "Saved Que&ries|", "|Empty|C&lear"}) {
+       {"|&Find\x85|~C&lear find|&Query\x85", "S&aved Queries|", "|Empty|C&lear"}) {
     EXPECT_NE(menu.find(item), std::string::npos) << item << " in " << menu;
   }
   // Before the query there was nothing to set aside or clear.

@@ -31,6 +31,9 @@ constexpr std::uint16_t kUpdateProcedure = 1;
 // Shift+F10 shows the list's popup menu, as the right button does.
 constexpr int kPopupKey = kShiftKey | (kF1Key + 9);
 constexpr int kPopupKeySlot = 250;
+// Enter in the list changes the highlighted record, as a double click does (without it, Enter
+// moved the focus on to the Insert button).
+constexpr int kListEnterSlot = 249;
 
 // The list's columns: list queue field (1-based) and the record field it shows.
 struct Column {
@@ -142,6 +145,9 @@ class MainWindow : public ProcedureWindow {
     if (const Level level = BeginInit(kProcedureName, toolbar_); level != kLevelBenign) {
       return level;
     }
+    // The list has the keyboard when the window opens: control 1 is the skin, which hands the
+    // focus on to the next control in order, Exit, where Enter would end the program.
+    FIRSTFIELD = kMainList;
     AddButton(kMainExit, kResponseCancelled);
     (void)OpenData();
     (void)browse_.Init(kMainList, list_queue_, kViewPositionField, view_, DataRelations, *this);
@@ -180,6 +186,7 @@ class MainWindow : public ProcedureWindow {
     find_.Install(Window());
     move_.Install(Window(), browse_.POPUP.get());
     Runtime().SetAlertKey(Window(), 0, kPopupKeySlot, kPopupKey);
+    Runtime().SetAlertKey(Window(), kMainList, kListEnterSlot, kEnterKey);
     return kLevelBenign;
   }
 
@@ -200,6 +207,12 @@ class MainWindow : public ProcedureWindow {
     }
     if (event.code == kEventAlertKey && Runtime().KeyCode() == kPopupKey) {
       browse_.ShowPopup();
+      return kLevelBenign;
+    }
+    // In an empty list the browse takes Enter as any other key there: it starts an insert.
+    if (event.code == kEventAlertKey && event.control == kMainList &&
+        Runtime().KeyCode() == kEnterKey && browse_.Rows() > 0) {
+      (void)browse_.Ask(kRequestChange);
       return kLevelBenign;
     }
     return ProcedureWindow::OnEvent();

@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "app/testing_app_fixture.h"
 #include "app/window_definitions.h"
 #include "ui/key_codes.h"
+#include "ui/menu_text.h"
 
 namespace ordilan {
 namespace {
@@ -80,6 +86,82 @@ TEST_F(MainWindowTest, TheOutlineCutsTheFrameSoThatTheTitleLabelStaysInside) {
   // outline was cut from the client alone).
   const Place title = definition.Control(kMainTitle)->place;
   EXPECT_GE((title.y + kCaptionHeight) * pixels_per_unit, shape[3].y);
+}
+
+TEST_F(MainWindowTest, TheListHasTheKeyboardWhenTheWindowOpens) {
+  Store({"Acme", "1"});
+  Store({"Bright", "2"});
+  Store({"Cole", "3"});
+  // The keys go where the focus is: the list moves its highlight (with the focus on Exit, Enter
+  // would have ended the program).
+  runtime_.QueueKey(0, kDownKey);
+  runtime_.QueueKey(0, kDownKey);
+  runtime_.QueuePress(kMainExit);
+  EXPECT_EQ(Run(), kResponseCancelled);
+  ASSERT_FALSE(runtime_.ListRowsShown().empty());
+  EXPECT_EQ(runtime_.ListRowsShown().back().selection, 3);
+}
+
+TEST_F(MainWindowTest, EnterInTheListChangesTheHighlightedRecordAndInAnEmptyOneInserts) {
+  for (const bool empty : {true, false}) {
+    SCOPED_TRACE(empty ? "empty" : "two records");
+    if (!empty) {
+      Store({"Acme", "1"});
+      Store({"Bright", "2"});
+      runtime_.QueueKey(kMainList, kDownKey);
+    }
+    runtime_.QueueKey(kMainList, kEnterKey);
+    runtime_.QueuePress(kFormCancel);
+    runtime_.QueuePress(kMainExit);
+    const std::size_t titles = runtime_.TitlesShown().size();
+    EXPECT_EQ(Run(), kResponseCancelled);
+    ASSERT_GT(runtime_.TitlesShown().size(), titles + 1);
+    EXPECT_EQ(runtime_.TitlesShown()[titles + 1],
+              empty ? "Adding a data Record" : "Changing a data Record");
+  }
+}
+
+// The letter after a single "&" of a menu item's text, in capitals; 0 when it has none.
+char AccessLetter(const std::string& text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] != '&') {
+      return static_cast<char>(std::toupper(static_cast<unsigned char>(text[i + 1])));
+    }
+    ++i;  // "&&" is an ampersand
+  }
+  return 0;
+}
+
+// Each level of the menu: no two items share an access letter, so one key press reaches each;
+// at the top level every item has one (a submenu may hold items the framework names, "Empty").
+void ExpectOwnAccessLetters(const std::vector<MenuItem>& items, const std::string& where,
+                            bool every_item = true) {
+  std::map<char, std::string> taken;
+  for (const MenuItem& item : items) {
+    if (item.separator) continue;
+    const char letter = AccessLetter(item.text);
+    if (every_item) {
+      EXPECT_NE(letter, 0) << item.text << " in " << where;
+    }
+    if (letter != 0 && !taken.emplace(letter, item.text).second) {
+      ADD_FAILURE() << item.text << " and " << taken[letter] << " share " << letter << " in "
+                    << where;
+    }
+    if (item.IsSubmenu()) ExpectOwnAccessLetters(item.submenu, item.text, false);
+  }
+}
+
+TEST_F(MainWindowTest, EveryItemOfTheListsMenuHasAnAccessLetterOfItsOwn) {
+  Store({"Acme", "1"});
+  runtime_.QueueClick(kMainList, 1, kMouseRightUp);
+  runtime_.QueueMenuChoice(0);
+  runtime_.QueuePress(kMainExit);
+  EXPECT_EQ(Run(), kResponseCancelled);
+  ASSERT_EQ(runtime_.MenusShown().size(), 1u);
+  MenuText menu;
+  ASSERT_TRUE(ParseMenuText(runtime_.MenusShown().front(), menu).ok());
+  ExpectOwnAccessLetters(menu.items, "the list's menu");
 }
 
 TEST_F(MainWindowTest, TheLeftButtonOnTheSurfaceStartsADrag) {

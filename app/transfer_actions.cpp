@@ -35,7 +35,7 @@ enum Action : int {
 constexpr PopupAction kActions[] = {
     {kImportCsv, "Import CS&V\x85", kCtrlKey | kShiftKey | 'I'},
     {kExportCsv, "E&xport CSV\x85", kCtrlKey | kShiftKey | 'E'},
-    {kExportPdf, "Export PD&F\x85", kCtrlKey | kShiftKey | 'P'},
+    {kExportPdf, "Expor&t PDF\x85", kCtrlKey | kShiftKey | 'P'},
     {kRestoreBackup, "&Restore backup\x85", 0},
 };
 
@@ -254,8 +254,15 @@ void TransferActions::ExportCsv() {
     Tell(name + " could not be written (" + why + ").");
     return;
   }
+  // The export writes what the list holds: say so when a find or a query narrows it, so that
+  // nobody takes the file for all their records.
+  std::string filter;
+  const bool narrowed = browse_.BuildFilterText(filter) && !filter.empty();
   Tell(std::to_string(records) + " record" + (records == 1 ? "" : "s") + " exported to " + name +
-           ".",
+           "." +
+           (narrowed ? " A find or a query narrows the list: only the records it shows were "
+                       "exported."
+                     : ""),
        MessageIcon::kInformation);
 }
 

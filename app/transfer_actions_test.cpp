@@ -12,6 +12,7 @@
 
 #include "app/main_window.h"
 #include "app/file_protection.h"
+#include "app/list_find.h"
 #include "app/preferences.h"
 #include "app/testing_app_fixture.h"
 #include "runtime/clock.h"
@@ -154,6 +155,29 @@ TEST_F(TransferActionsTest, ExportThenImportGivesBackEveryRecordInTheListsOrder)
   }
   EXPECT_EQ(Sorted(Stored()), Sorted(twice));
   EXPECT_EQ(TransferFolder(), dir_.path());
+}
+
+TEST_F(TransferActionsTest, AnExportOfANarrowedListSaysItHoldsOnlyTheRecordsShown) {
+  Store({"Alpha"});
+  Store({"Bravo"});
+  Store({"Albatross"});
+  runtime_.QueueKey(kMainList, kCtrlKey | 'F');
+  runtime_.QueueTypeWithoutAccepting(kFindEntry, "al");
+  runtime_.QueueKey(kFindEntry, kEnterKey);
+  runtime_.QueueKey(kMainList, kExportKey);
+  runtime_.QueueFileChoice(dir_.File("found.csv"));
+  runtime_.QueueAnswer(kButtonOk);
+  runtime_.QueueKey(kMainList, kEscKey);  // clears the find
+  runtime_.QueueKey(kMainList, kExportKey);
+  runtime_.QueueFileChoice(dir_.File("all.csv"));
+  runtime_.QueueAnswer(kButtonOk);
+  Run();
+  EXPECT_EQ(Box(0).text,
+            "2 records exported to found.csv. A find or a query narrows the list: only the records "
+            "it shows were exported.");
+  EXPECT_EQ(Box(1).text, "3 records exported to all.csv.");
+  EXPECT_EQ(ReadWholeFile("found.csv").find("Bravo"), std::string::npos);
+  EXPECT_NE(ReadWholeFile("all.csv").find("Bravo"), std::string::npos);
 }
 
 TEST_F(TransferActionsTest, TheBackupIsMadeBeforeTheFirstWriteOfARunAtMostOnceADay) {

@@ -5,7 +5,9 @@
 //              libraries, before any window or file;
 //   toolkit    creating the application object (fonts, platform plugin);
 //   first page RunProgram until the main window is sized with its list filled, then painted once.
-// exec + toolkit + first page is the time a user waits. The windows are real Qt widgets on the
+// exec + toolkit + first page is the time a user waits; the first run's figures (in brackets) are
+// what a user starting the program once meets: the process pays its one-time costs (styles, fonts,
+// the first window) there. The windows are real Qt widgets on the
 // offscreen platform unless QT_QPA_PLATFORM names another. Usage: startup_bench [records] [runs].
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -132,7 +134,8 @@ int main(int argc, char** argv) {
   std::printf("  first page shown        %7.1f  (%.1f), %d rows in the list\n", Median(shown),
               shown.front(), rows);
   std::printf("  first page painted      %7.1f  (%.1f)\n", Median(painted), painted.front());
-  std::printf("  start to first page     %7.1f\n", Median(exec) + toolkit + Median(painted));
+  std::printf("  start to first page     %7.1f  (%.1f)\n", Median(exec) + toolkit + Median(painted),
+              exec.front() + toolkit + painted.front());
   std::filesystem::current_path(dir.parent_path());
   std::filesystem::remove_all(dir);
   return rows > 0 ? 0 : 1;

@@ -1,5 +1,7 @@
 #include "runtime/char_tables.h"
 
+#include <atomic>
+
 namespace ordilan {
 
 CharTables CharTables::Defaults() {
@@ -23,9 +25,17 @@ CharTables& MutableTables() {
   static CharTables tables = CharTables::Defaults();
   return tables;
 }
+std::atomic<std::uint64_t>& Version() {
+  static std::atomic<std::uint64_t> version{0};
+  return version;
+}
 }  // namespace
 
 const CharTables& CurrentCharTables() { return MutableTables(); }
-void SetCharTables(const CharTables& tables) { MutableTables() = tables; }
+void SetCharTables(const CharTables& tables) {
+  MutableTables() = tables;
+  Version().fetch_add(1, std::memory_order_release);
+}
+std::uint64_t CharTablesVersion() { return Version().load(std::memory_order_acquire); }
 
 }  // namespace ordilan

@@ -19,10 +19,10 @@ struct Digraph {
 };
 
 struct CharTables {
-  std::array<std::uint8_t, 256> collation{};  // weight of each byte
-  std::array<std::uint8_t, 256> char_class{};  // CharClass bits
+  std::array<std::uint8_t, 256> collation{};     // weight of each byte
+  std::array<std::uint8_t, 256> char_class{};    // CharClass bits
   std::array<std::uint8_t, 256> case_partner{};  // upper <-> lower partner; itself when none
-  std::vector<Digraph> digraphs;  // at most 16
+  std::vector<Digraph> digraphs;                 // at most 16
 
   static CharTables Defaults();
   std::uint8_t ToUpper(std::uint8_t c) const {
@@ -36,5 +36,8 @@ struct CharTables {
 // The process's current tables. Called from the UI thread; set once before use elsewhere.
 const CharTables& CurrentCharTables();
 void SetCharTables(const CharTables& tables);
+// Changes whenever SetCharTables installs tables: what is derived from them and kept (an
+// upper-case map kept between records) is derived again when it has changed.
+std::uint64_t CharTablesVersion();
 
 }  // namespace ordilan

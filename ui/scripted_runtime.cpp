@@ -333,7 +333,12 @@ int ScriptedRuntime::ListSelection(WindowId window, int list) const {
 }
 
 void ScriptedRuntime::SetListSelection(WindowId window, int list, int row) {
-  if (Control* control = Find(window, list)) control->selection = std::max(row, 0);
+  Window* shown = Find(window);
+  Control* control = Find(window, list);
+  if (shown == nullptr || control == nullptr || control->selection == std::max(row, 0)) return;
+  control->selection = std::max(row, 0);
+  // The highlight moved on the screen: that is the list as the user now sees it.
+  if (control->definition.type == ControlType::kList) ShowList(*shown, *control);
 }
 
 int ScriptedRuntime::ListVisibleRows(WindowId window, int list) const {

@@ -53,6 +53,7 @@ struct ShownMessageBox {
   int answer = 0;
 };
 
+// A list as a shown window showed it: recorded at each redisplay and each move of its highlight.
 struct ShownListRows {
   std::string window_title;
   int control = 0;

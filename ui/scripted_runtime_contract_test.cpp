@@ -1,4 +1,5 @@
 // The runtime contract run against the scripted runtime: the user's actions are queued.
+#include "ui/menu_text.h"
 #include "ui/scripted_runtime.h"
 #include "ui/testing_runtime_contract.h"
 
@@ -32,6 +33,22 @@ class ScriptedRuntimeUnderTest : public RuntimeUnderTest {
   }
   void CloseFromFrame(WindowId) override { runtime_.QueueCloseWindow(); }
   void AnswerNextFileDialog(const std::string& path) override { runtime_.QueueFileChoice(path); }
+  void AnswerNextPopupMenu(const std::string& text) override {
+    if (text.empty()) {
+      runtime_.QueueMenuChoice(0);
+    } else {
+      runtime_.QueueMenuChoice(text);
+    }
+  }
+  std::vector<std::string> LastPopupItems() const override {
+    MenuText menu;
+    if (runtime_.MenusShown().empty() || !ParseMenuText(runtime_.MenusShown().back(), menu).ok()) {
+      return {};
+    }
+    std::vector<std::string> items;
+    AddItems(menu.items, items);
+    return items;
+  }
 
   std::vector<Event> Drain(WindowId window) override {
     runtime_.QueueEvent(kContractMarkerEvent);
@@ -54,6 +71,14 @@ class ScriptedRuntimeUnderTest : public RuntimeUnderTest {
   std::vector<std::string> Problems() const override { return problems_; }
 
  private:
+  static void AddItems(const std::vector<MenuItem>& menu, std::vector<std::string>& items) {
+    for (const MenuItem& item : menu) {
+      if (item.separator) continue;
+      items.push_back((item.greyed ? "~" : "") + item.text);
+      AddItems(item.submenu, items);
+    }
+  }
+
   ScriptedRuntime runtime_{nullptr};
   std::vector<std::string> problems_;
 };

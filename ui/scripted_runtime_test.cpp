@@ -334,6 +334,25 @@ TEST_F(ScriptedRuntimeTest, ListsShowTheirQueueAndOnlyImmediateListsSendScrollEv
   EXPECT_EQ(shown_at_close, "two");
 }
 
+TEST_F(ScriptedRuntimeTest, AHighlightMovedByTheProgramIsRecordedAsShown) {
+  AddItem("one");
+  AddItem("two");
+  const WindowId window = Open();
+  runtime_.QueueEvent(kEventUser);
+  runtime_.QueueCloseWindow();
+  std::size_t shown_before = 0;
+  on_event_ = [&](const Event& event) {
+    if (event.code != kEventUser) return;
+    shown_before = runtime_.ListRowsShown().size();
+    runtime_.SetListSelection(window, kList, 2);
+    runtime_.SetListSelection(window, kList, 2);  // no move: nothing new shown
+  };
+  RunLoop(window);
+  ASSERT_EQ(runtime_.ListRowsShown().size(), shown_before + 1);
+  EXPECT_EQ(runtime_.ListRowsShown().back().selection, 2);
+  EXPECT_EQ(runtime_.ListRowsShown().back().rows.size(), 2u);
+}
+
 TEST_F(ScriptedRuntimeTest, ImmediateListsLeaveScrollingToTheCaller) {
   WindowDefinition form = Form();
   form.Control(kList)->flags |= kControlImmediate;

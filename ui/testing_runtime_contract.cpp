@@ -6,6 +6,7 @@
 #include "runtime/queue.h"
 #include "runtime/testing_temp_dir.h"
 #include "runtime/value_ref.h"
+#include "ui/menu_text.h"
 #include "ui/text_table_rows.h"
 
 namespace ordilan {
@@ -446,6 +447,23 @@ TEST_P(WindowRuntimeContract, FileDialogsReturnTheChosenPathOrNothing) {
     request.start_path = dir.path();
     request.default_suffix = each.suffix;
     EXPECT_EQ(w.rt().ChooseFile(request), each.expected) << each.answer;
+  }
+  // The window goes on as before.
+  w.driver().Press(w.id(), kOk);
+  EXPECT_EQ(w.Drain().back(), (Event{kEventAccepted, kOk}));
+}
+
+TEST_P(WindowRuntimeContract, APopupMenuShowsGreyedItemsGreyedAndAnswersTheChosenItem) {
+  ContractWindow w(GetParam());
+  const std::string text = "&Open|~&Greyed|-|{&More|&Inner|~&Off}|&Last";
+  MenuText menu;
+  ASSERT_TRUE(ParseMenuText(text, menu).ok());
+  for (const std::string choice : {"&Open", "&Inner", "&Last", ""}) {
+    w.driver().AnswerNextPopupMenu(choice);
+    EXPECT_EQ(w.rt().PopupMenu(w.id(), text), choice.empty() ? 0 : menu.FindNumber(choice))
+        << choice;
+    EXPECT_EQ(w.driver().LastPopupItems(),
+              (std::vector<std::string>{"&Open", "~&Greyed", "&More", "&Inner", "~&Off", "&Last"}));
   }
   // The window goes on as before.
   w.driver().Press(w.id(), kOk);

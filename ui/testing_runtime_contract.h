@@ -38,6 +38,13 @@ class RuntimeUnderTest {
   // How the user answers the next file dialog: picks `path` (typed into the dialog's name field)
   // or, when it is empty, cancels.
   virtual void AnswerNextFileDialog(const std::string& path) = 0;
+  // How the user answers the next popup menu: clicks the item with `text` (as the menu text
+  // writes it, "&" included; an item of a submenu through its title), or dismisses the menu when
+  // `text` is empty. A greyed item cannot be clicked: that is a problem.
+  virtual void AnswerNextPopupMenu(const std::string& text) = 0;
+  // The items of the last popup menu shown, in order, a submenu's items after its title, a greyed
+  // one with "~" in front; separators left out.
+  virtual std::vector<std::string> LastPopupItems() const = 0;
 
   // Every event Accept returns until what the user did so far has been delivered.
   virtual std::vector<Event> Drain(WindowId window) = 0;

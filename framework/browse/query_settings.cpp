@@ -237,7 +237,7 @@ void QueryByExample::SetQueryMenu(PopupManager& popup) const {
   if (title == items.end()) {
     PopupItem item;
     item.NAME = std::string(kMenuTitleName);
-    item.TEXT = "Saved Que&ries";
+    item.TEXT = "S&aved Queries";
     items.push_back(item);
     title = items.end() - 1;
   }

@@ -262,7 +262,7 @@ TEST_F(QuerySettingsTest, PopupSubMenuIsRebuiltInPlaceAndItsItemsAct) {
   popup.Init(runtime_, 0);
   popup.AddItem("&Query");
   query_.SetQueryMenu(popup);
-  EXPECT_EQ(popup.MenuTextNow(), "&Query|{Saved Que&ries|~Empty|~C&lear}");  // no query yet
+  EXPECT_EQ(popup.MenuTextNow(), "&Query|{S&aved Queries|~Empty|~C&lear}");  // no query yet
 
   Enter(query_, 1, "=", "a");
   ASSERT_TRUE(query_.SaveQuery("A & B"));
@@ -272,7 +272,7 @@ TEST_F(QuerySettingsTest, PopupSubMenuIsRebuiltInPlaceAndItsItemsAct) {
   popup.AddItem("&Toolbox");
   query_.SetQueryMenu(popup);
   EXPECT_EQ(popup.MenuTextNow(),
-            "&Query|{Saved Que&ries|&1 Second|&2 A && B|-|Empty|C&lear}|&Toolbox");
+            "&Query|{S&aved Queries|&1 Second|&2 A && B|-|Empty|C&lear}|&Toolbox");
   const std::size_t items = popup.ItemCount();
   query_.SetQueryMenu(popup);
   EXPECT_EQ(popup.ItemCount(), items);
@@ -285,7 +285,7 @@ TEST_F(QuerySettingsTest, PopupSubMenuIsRebuiltInPlaceAndItsItemsAct) {
   EXPECT_FALSE(query_.TakeAction("tsQBEEmpty"));  // already empty
   query_.SetQueryMenu(popup);
   EXPECT_EQ(popup.MenuTextNow(),
-            "&Query|{Saved Que&ries|&1 A && B|&2 Second|-|~Empty|C&lear}|&Toolbox");
+            "&Query|{S&aved Queries|&1 A && B|&2 Second|-|~Empty|C&lear}|&Toolbox");
   EXPECT_TRUE(query_.TakeAction("tsMRU1"));       // a restored query filters again
   EXPECT_NE(query_.BuildFilterText(), "");
   EXPECT_TRUE(query_.TakeAction("tsQBEClear"));

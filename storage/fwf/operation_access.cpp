@@ -61,6 +61,8 @@ void OperationAccess::Commit() {
     store.Rollback().IgnoreError();
   } else if (whole) {
     *error_ = TableRecords::ErrorOf(store.TruncateToDataEnd());
+  } else {
+    store.ReleaseShadowTail().IgnoreError();  // the commit stands whether or not the cut is made
   }
 }
 

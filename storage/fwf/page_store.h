@@ -73,8 +73,16 @@ inline constexpr std::size_t kDefaultCachePages = 65536;
 // Counted as the memory the cached pages really take (their buffers and bookkeeping): a program
 // scanning a million records in key order stays within 64 MiB of resident memory with it.
 inline constexpr std::size_t kDefaultCacheBytes = std::size_t{56} << 20;
-// Changed pages stay in memory until the commit: about 512 MiB of them at most by default.
-inline constexpr std::size_t kDefaultMaxDirtyPages = 32768;
+// Changed pages stay in memory until the commit. One transaction may keep about this much of
+// them, counted as a clean page's memory is counted: a load of a million records then needs a
+// few commits, not dozens (each commit writes every changed page twice)...
+inline constexpr std::size_t kDefaultMaxDirtyBytes = std::size_t{256} << 20;
+// ... and at most this many of them, whatever their size.
+inline constexpr std::size_t kDefaultMaxDirtyPages = 262144;
+// A commit's shadow area left beyond the data end is cut off when it is at least this large (and
+// a sixteenth of the data): the next commit would reuse it, but a file should not keep hundreds
+// of megabytes after one large transaction.
+inline constexpr std::uint64_t kShadowTailKept = std::uint64_t{8} << 20;
 
 struct StoreOptions {
   os::Access access = os::Access::kReadWrite;
@@ -84,6 +92,8 @@ struct StoreOptions {
   std::size_t cache_pages = kDefaultCachePages;         // clean pages kept in memory, at most
   std::size_t cache_bytes = kDefaultCacheBytes;         // and their memory, at most
   std::size_t max_dirty_pages = kDefaultMaxDirtyPages;  // see HasRoomForChanges
+  std::size_t max_dirty_bytes = kDefaultMaxDirtyBytes;  // and their memory
+  std::uint64_t shadow_tail_kept = kShadowTailKept;     // see ReleaseShadowTail
   RecoveryDecision decide;  // empty: an interrupted commit always stands
   // The caller shares the file with other opens and reads it only under their access locks: Open
   // then neither reads nor writes the header (another process may be committing); the caller's
@@ -194,9 +204,11 @@ class PageStore {
   Status AdvanceIssuedNumber(std::uint32_t number);
 
   // --- commit ---
-  // Io(ENOMEM) when the pages changed since the last commit come near options.max_dirty_pages: a
-  // writer asks before each operation, so that one transaction cannot take memory without bound.
+  // Io(ENOMEM) when the pages changed since the last commit come near options.max_dirty_pages or
+  // their memory near options.max_dirty_bytes: a writer asks before each operation, so that one
+  // transaction cannot take memory without bound.
   Status HasRoomForChanges() const;
+  std::size_t DirtyBytes() const;
   bool HasChanges() const { return header_dirty_ || !dirty_.empty() || !freed_.empty(); }
   Status Commit();          // both phases
   Status CommitPhaseOne();  // a no-op when nothing changed or the store is read-only
@@ -219,6 +231,10 @@ class PageStore {
 
   // PACK: truncates the file to its data end (after a commit).
   Status TruncateToDataEnd();
+  // After a commit: cuts off a shadow area left beyond the data end when it is larger than
+  // options.shadow_tail_kept and a sixteenth of the data. No header reaches those bytes, so a crash
+  // that loses the cut loses nothing; a failed cut leaves the file as large as it was.
+  Status ReleaseShadowTail();
 
   // --- inspection ---
   const FileHeader& header() const { return header_; }
@@ -346,6 +362,10 @@ class PageStore {
   std::uint64_t touches_ = 0;
   std::uint64_t serials_ = 0;
   std::map<std::int64_t, CachedPage*> dirty_;
+  // Their memory as last counted (DirtyBytes), and when to count it again.
+  mutable std::size_t dirty_bytes_ = 0;
+  mutable std::size_t dirty_pages_counted_ = 0;
+  mutable std::size_t dirty_recount_at_ = 0;
   std::map<std::int64_t, int> freed_;  // slots of removed pages -> their size class
   std::int64_t next_temporary_ = -2;
 

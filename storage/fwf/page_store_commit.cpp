@@ -123,8 +123,24 @@ Status PageStore::AssignSlots() {
 Status PageStore::HasRoomForChanges() const {
   // Room for one more operation's pages: a few per key and level, and the splits they cause.
   constexpr std::size_t kOperationPages = 256;
+  constexpr std::size_t kOperationBytes = kOperationPages * 2 * kMaxPageSize;
   if (dirty_.size() + kOperationPages > options_.max_dirty_pages) return Status::Io(ENOMEM);
+  if (DirtyBytes() + kOperationBytes > options_.max_dirty_bytes) return Status::Io(ENOMEM);
   return Status::Ok();
+}
+
+// The changed pages' memory, counted again when their number has grown by a sixteenth since the
+// last count (or shrunk: a commit or a rollback), so that asking before every operation stays
+// cheap. Pages already changed may grow a little between counts; the bound is "about".
+std::size_t PageStore::DirtyBytes() const {
+  if (dirty_.size() < dirty_pages_counted_ || dirty_.size() >= dirty_recount_at_) {
+    std::size_t bytes = 0;
+    for (const auto& [number, page] : dirty_) bytes += CacheCost(page->page);
+    dirty_bytes_ = bytes;
+    dirty_pages_counted_ = dirty_.size();
+    dirty_recount_at_ = dirty_.size() + std::max<std::size_t>(64, dirty_.size() / 16);
+  }
+  return dirty_bytes_;
 }
 
 Status PageStore::CommitPhaseOne() {
@@ -370,6 +386,15 @@ Status PageStore::TruncateToDataEnd() {
   if (!writable_) return Status::Of(StatusKind::kReadOnly);
   FWF_RETURN_IF_ERROR(file_->Truncate(disk_header_.DataEnd()));
   return FlushFile();
+}
+
+Status PageStore::ReleaseShadowTail() {
+  if (!writable_ || HasChanges() || stage_ != CommitStage::kNone) return Status::Ok();
+  std::uint64_t size = 0;
+  FWF_RETURN_IF_ERROR(file_->Size(&size));
+  const std::uint64_t end = disk_header_.DataEnd();
+  if (size <= end || size - end < std::max(options_.shadow_tail_kept, end / 16)) return Status::Ok();
+  return file_->Truncate(end);
 }
 
 }  // namespace ordilan::fwf

@@ -55,11 +55,15 @@ Status OpenControlFile(os::FileSystem* fs, const std::string& path,
 }
 
 // After a successful commit: a file packed or built whole inside the transaction is cut to its
-// data end now, as outside one it is at the end of the operation. Returns the first error.
+// data end now, as outside one it is at the end of the operation; the others lose a large shadow
+// area left behind (the commit stands whether or not that cut is made). Returns the first error.
 int TruncatePacked(Transaction& transaction) {
   int first_error = 0;
   for (Joined& joined : transaction.joined) {
-    if (!joined.state->truncate_at_commit) continue;
+    if (!joined.state->truncate_at_commit) {
+      joined.state->store->ReleaseShadowTail().IgnoreError();
+      continue;
+    }
     const int error = TableRecords::ErrorOf(joined.state->store->TruncateToDataEnd());
     if (first_error == 0) first_error = error;
   }

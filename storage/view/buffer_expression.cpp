@@ -170,29 +170,20 @@ std::string_view BufferExpression::Text(int index) const {
     case Kind::kTextField:
       return {reinterpret_cast<const char*>(node.file->record.data()) + node.offset, node.size};
     case Kind::kUpper: {
-      const std::string_view text = Text(node.left);
-      const CharTables& tables = CurrentCharTables();
-      node.text.resize(text.size());
-      // CharTables::ToUpper without its branch, which mixed-case names mispredict byte by byte;
-      // through a local pointer, as a store through char* could alias the string's own.
-      char* out = node.text.data();
-      for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<std::uint8_t>(text[i]);
-        const auto lower_mask =
-            static_cast<std::uint8_t>(-static_cast<int>((tables.char_class[c] & kCharLower) != 0));
-        out[i] = static_cast<char>(c ^ ((c ^ tables.case_partner[c]) & lower_mask));
+      const std::uint64_t version = CharTablesVersion();
+      if (!node.has_map || node.map_version != version) {
+        const CharTables& tables = CurrentCharTables();
+        for (int c = 0; c < 256; ++c) {
+          node.upper_map[static_cast<std::size_t>(c)] =
+              tables.ToUpper(static_cast<std::uint8_t>(c));
+        }
+        node.map_version = version;
+        node.has_map = true;
       }
-      return {out, text.size()};
+      return Fold(node, Text(node.left), node.upper_map);
     }
-    case Kind::kCodePageUpper: {
-      const std::string_view text = Text(node.left);
-      node.text.resize(text.size());
-      char* out = node.text.data();
-      for (std::size_t i = 0; i < text.size(); ++i) {
-        out[i] = static_cast<char>((*node.fold)[static_cast<std::uint8_t>(text[i])]);
-      }
-      return {out, text.size()};
-    }
+    case Kind::kCodePageUpper:
+      return Fold(node, Text(node.left), *node.fold);
     default:
       return node.text;
   }
@@ -249,6 +240,18 @@ std::int32_t BufferExpression::Integer(int index) const {
     default:
       return 0;  // a text node is never read as an integer (Compile keeps the kinds apart)
   }
+}
+
+// `text` through `map` into the node's buffer, kept between records.
+std::string_view BufferExpression::Fold(Node& node, std::string_view text,
+                                        const std::array<std::uint8_t, 256>& map) {
+  node.text.resize(text.size());
+  // Through a local pointer, as a store through char* could alias the string's own.
+  char* out = node.text.data();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    out[i] = static_cast<char>(map[static_cast<std::uint8_t>(text[i])]);
+  }
+  return {out, text.size()};
 }
 
 // InString(needle, text, 1, 1), where text is read through `fold` when there is one.

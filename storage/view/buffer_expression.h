@@ -84,6 +84,11 @@ class BufferExpression {
     // kCodePageUpper: its table. kFind: the table `left` is read through (its operand's upper
     // case), or null to search `left` as it is.
     const std::array<std::uint8_t, 256>* fold = nullptr;
+    // kUpper: the upper case of every byte by the character tables of `map_version`
+    // (CharTablesVersion), derived again when they change.
+    std::array<std::uint8_t, 256> upper_map{};
+    std::uint64_t map_version = 0;
+    bool has_map = false;
   };
   class Builder;
 
@@ -91,6 +96,8 @@ class BufferExpression {
   std::string_view Text(int index) const;
   std::int32_t Integer(int index) const;
   std::int32_t Find(const Node& node) const;
+  static std::string_view Fold(Node& node, std::string_view text,
+                               const std::array<std::uint8_t, 256>& map);
 
   // Children come before their parents; the root is the last node.
   mutable std::vector<Node> nodes_;

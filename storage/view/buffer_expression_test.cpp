@@ -173,9 +173,20 @@ TEST_F(BufferExpressionTest, GivesTheEvaluatorsTruthAndOrderValueOnRandomExpress
 }
 
 TEST_F(BufferExpressionTest, UpperFollowsTheCurrentCharTablesAsTheEvaluatorDoes) {
-  // Bytes beyond ASCII with case partners of their own, one upper-case byte whose partner must
-  // not be taken, and mixed case in every position.
+  // Compiled and read once under the tables in force, then read under others: bytes beyond
+  // ASCII with case partners of their own, one upper-case byte whose partner must not be taken,
+  // and mixed case in every position.
   const CharTables saved = CurrentCharTables();
+  const char* texts[] = {"UPPER(F:NAME)", "UPPER(UPPER(F:NAME))"};
+  OrderComponent general[2];
+  std::unique_ptr<BufferExpression> compiled[2];
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(CompileForView(view_, texts[i], general[i].expression), 0);
+    compiled[i] = BufferExpression::Compile(*general[i].expression.Root(), view_);
+    ASSERT_NE(compiled[i], nullptr) << texts[i];
+    file_.FieldValue(1)->SetText("\xE9t\xC9Z");
+    EXPECT_EQ(compiled[i]->Value().text, general[i].Evaluate().text);
+  }
   CharTables tables = CharTables::Defaults();
   tables.char_class[0xE9] = kCharLower;
   tables.case_partner[0xE9] = 0xC9;
@@ -184,17 +195,13 @@ TEST_F(BufferExpressionTest, UpperFollowsTheCurrentCharTablesAsTheEvaluatorDoes)
   tables.char_class[0xF0] = kCharLower;  // lower case without a partner: stays itself
   SetCharTables(tables);
   const char* names[] = {"\xE9t\xC9Z", "aBcDeF", "\xF0\xE9\xC9 ", "z~_9 a", ""};
-  for (const char* text : {"UPPER(F:NAME)", "UPPER(UPPER(F:NAME))"}) {
-    OrderComponent general;
-    ASSERT_EQ(CompileForView(view_, text, general.expression), 0);
-    const auto compiled = BufferExpression::Compile(*general.expression.Root(), view_);
-    ASSERT_NE(compiled, nullptr) << text;
+  for (int i = 0; i < 2; ++i) {
     for (const char* name : names) {
       file_.FieldValue(1)->SetText(name);
-      const SortValue expected = general.Evaluate();
-      EXPECT_EQ(compiled->Value().text, expected.text) << text << " of " << name;
-      const SortValueView view = compiled->ValueView();
-      EXPECT_EQ(std::string(view.text), expected.text) << text << " of " << name;
+      const SortValue expected = general[i].Evaluate();
+      EXPECT_EQ(compiled[i]->Value().text, expected.text) << texts[i] << " of " << name;
+      const SortValueView view = compiled[i]->ValueView();
+      EXPECT_EQ(std::string(view.text), expected.text) << texts[i] << " of " << name;
       EXPECT_TRUE(view.is_text);
     }
   }

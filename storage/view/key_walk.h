@@ -65,6 +65,7 @@ class KeyWalkPlan final : public Plan {
   int Count(std::int64_t& count) override;
   std::string Describe() const override;
   void KeepRecordsOfRows(bool keep) override { keep_records_ = keep; }
+  void ReuseRowsFrom(std::vector<Row>* spare) override { maker_.ReuseRowsFrom(spare); }
 
   // The pointers of the row whose records the buffers hold after the last Read, when known
   // (a view without joins whose last row came from the last record read); else empty.

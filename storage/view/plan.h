@@ -32,6 +32,9 @@ class Plan {
   // Whether the rows of the next Reads carry their records (Row::images) where the plan reads
   // the records itself while making them. Off at first; a plan that keeps no records ignores it.
   virtual void KeepRecordsOfRows(bool /*keep*/) {}
+  // Rows the caller has done with, whose room the plan may fill again instead of allocating
+  // (taken from the back); null: none. The vector outlives the plan.
+  virtual void ReuseRowsFrom(std::vector<Row>* /*spare*/) {}
 };
 
 }  // namespace ordilan::view

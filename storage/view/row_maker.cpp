@@ -137,9 +137,23 @@ void RowMaker::Flatten(const std::vector<JoinDesc>& joins) {
 
 std::vector<SortValue> RowMaker::KeysOfBuffers() const {
   std::vector<SortValue> keys;
-  keys.reserve(order_.size());
-  for (const OrderComponent& component : order_) keys.push_back(component.Evaluate());
+  FillKeys(keys);
   return keys;
+}
+
+void RowMaker::FillKeys(std::vector<SortValue>& keys) const {
+  keys.resize(order_.size());
+  for (std::size_t i = 0; i < order_.size(); ++i) {
+    const OrderComponent& component = order_[i];
+    if (component.compiled == nullptr) {
+      keys[i] = component.Evaluate();
+      continue;
+    }
+    const SortValueView value = component.compiled->ValueView();
+    keys[i].is_text = value.is_text;
+    keys[i].text.assign(value.text);
+    keys[i].number = value.number;
+  }
 }
 
 void RowMaker::KeyViewsOfBuffers(std::vector<SortValueView>& views,
@@ -213,16 +227,22 @@ int RowMaker::Expand(std::int32_t pointer, std::vector<Row>& out) {
 }
 
 void RowMaker::AppendAccepted(std::span<const std::int32_t> pointers, std::vector<Row>& out) const {
-  Row& row = out.emplace_back();
+  if (spare_ != nullptr && !spare_->empty()) {
+    out.push_back(std::move(spare_->back()));
+    spare_->pop_back();
+  } else {
+    out.emplace_back();
+  }
+  Row& row = out.back();
   row.pointers.assign(pointers.begin(), pointers.end());
-  row.keys = KeysOfBuffers();
+  FillKeys(row.keys);
   TakeRecords(row);
 }
 
 void RowMaker::TakeRecords(Row& row) const {
-  if (!keep_records_) return;
   row.images.clear();
   row.stamps.clear();
+  if (!keep_records_) return;
   for (const FileDesc* file : files_) {
     row.images.insert(row.images.end(), file->record.begin(), file->record.end());
   }

@@ -49,6 +49,9 @@ class RowMaker {
 
   // Whether the rows appended from now on carry the records in the buffers (Row::images).
   void KeepRecords(bool keep) { keep_records_ = keep; }
+  // Rows appended from now on are filled into rows taken from the back of `spare` while it has
+  // any (every part of a row is written anew); null: new rows.
+  void ReuseRowsFrom(std::vector<Row>* spare) { spare_ = spare; }
 
   ViewDesc& view() const { return view_; }
   const OrderList& order() const { return order_; }
@@ -63,8 +66,11 @@ class RowMaker {
   // Rows for the joins from `index` on; `reached` becomes true when a combination got past every
   // join (before the filter judged it).
   int Enumerate(std::size_t index, Row& row, std::vector<Row>& out, bool& reached);
-  // Copies the buffers and the files' change stamps into `row` (when records are kept).
+  // Copies the buffers and the files' change stamps into `row` when records are kept; else
+  // leaves it without.
   void TakeRecords(Row& row) const;
+  // The ORDER values of the records now in the buffers, into `keys` (their room kept).
+  void FillKeys(std::vector<SortValue>& keys) const;
 
   ViewDesc& view_;
   std::vector<FileDesc*> files_;  // view_.Files(), taken once: Load runs for every row
@@ -74,6 +80,7 @@ class RowMaker {
   std::vector<JoinSlot> joins_;
   std::size_t file_count_ = 1;
   bool keep_records_ = false;
+  std::vector<Row>* spare_ = nullptr;
 };
 
 }  // namespace ordilan::view

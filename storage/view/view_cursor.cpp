@@ -24,6 +24,8 @@ constexpr std::int64_t kSkipReadSize = 4096;
 // The rows of one plan read keep their vector's room for the next read up to this many (a SKIP's
 // large reads give theirs back).
 constexpr std::size_t kKeptReadCapacity = 1024;
+// Rows let go of by the cache are kept for the plan to fill again, up to this many.
+constexpr std::size_t kSpareRows = 256;
 
 void PostViewError(int code, ViewDesc& view) { PostError(code, &view, view.label); }
 
@@ -150,13 +152,18 @@ Boundary TakeStart(ViewState& state, int direction) {
 void TrimBehind(ViewState& state, int direction) {
   RowCache& cache = state.cache;
   const auto keep = static_cast<std::int64_t>(state.buffer.KeptBehind());
+  auto spare = [&](Row& row) {
+    if (state.spare_rows.size() < kSpareRows) state.spare_rows.push_back(std::move(row));
+  };
   if (direction > 0) {
     while (cache.at > keep) {
+      spare(cache.rows.front());
       cache.rows.pop_front();
       --cache.at;
     }
   } else {
     while (static_cast<std::int64_t>(cache.rows.size()) - 1 - cache.at > keep) {
+      spare(cache.rows.back());
       cache.rows.pop_back();
     }
   }
@@ -266,6 +273,7 @@ int Prepare(ViewState& state) {
     return error;
   }
   state.plan = std::move(plan);
+  state.plan->ReuseRowsFrom(&state.spare_rows);
   state.plan_text = state.plan->Describe();
   state.plan_traced = false;
   state.needs_prepare = false;

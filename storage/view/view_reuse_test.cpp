@@ -185,6 +185,26 @@ TEST_F(ViewReuseTest, AChangeAnywhereBetweenReadAndDeliveryIsSeenAsWhenEveryRowW
   }
 }
 
+// Rows let go of are filled again for later reads: one filled by a read that keeps no records
+// (a SKIP's read ahead) must not carry the records it held before.
+TEST_F(ViewReuseTest, ARowFilledAgainWithoutItsRecordsCarriesNoneOfItsOldOnes) {
+  Open(view_);
+  Buffer(view_, 4, 0, 0, 0);
+  Set(view_);
+  for (const char* name : {"a", "b", "c", "d"}) {
+    Next(view_);
+    ASSERT_EQ(ErrorCode(), 0) << ErrorText();
+    ASSERT_EQ(NameOf(*people_), name);
+  }
+  Skip(view_, 2);  // reads e to h without their records, delivers none of them
+  ASSERT_EQ(ErrorCode(), 0) << ErrorText();
+  for (const char* name : {"g", "h"}) {
+    Next(view_);
+    ASSERT_EQ(ErrorCode(), 0) << ErrorText();
+    EXPECT_EQ(NameOf(*people_), name);
+  }
+}
+
 TEST_F(ViewReuseTest, AHoldOrWatchOfTheNextRowReadsItAsBefore) {
   const struct {
     const char* what;

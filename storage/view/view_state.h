@@ -87,6 +87,8 @@ struct ViewState {
   BufferSettings buffer;
   RowCache cache;
   std::vector<Row> read_rows;  // one plan read's rows before they join the cache (its capacity)
+  // Rows the cache let go of, which the plan fills again for their room (Plan::ReuseRowsFrom).
+  std::vector<Row> spare_rows;
 
   TraceSwitches trace;
   std::chrono::steady_clock::time_point opened_at;

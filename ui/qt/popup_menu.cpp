@@ -51,6 +51,17 @@ int ShowPopupMenu(const MenuText& menu_text, const QPoint& global_position) {
   return chosen != nullptr ? chosen->data().toInt() : 0;
 }
 
+QPoint PopupMenuPlace(const QRect& frame, const QPoint& cursor, const QRect& highlighted_row,
+                      const QRect& focused) {
+  if (frame.contains(cursor)) return cursor;
+  if (!highlighted_row.isEmpty()) {
+    return {highlighted_row.x() + highlighted_row.height(),
+            highlighted_row.y() + highlighted_row.height() / 2};
+  }
+  if (!focused.isEmpty()) return focused.center();
+  return frame.center();
+}
+
 void SetPopupMenuObserver(std::function<void(QMenu&)> observer) {
   Observer() = std::move(observer);
 }

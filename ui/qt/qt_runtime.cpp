@@ -464,8 +464,13 @@ int QtRuntime::PopupMenu(WindowId window, std::string_view menu_text) {
   if (terminating_) return 0;
   MenuText menu;
   if (!ParseMenuText(menu_text, menu).ok()) return 0;
-  (void)window;  // the menu shows at the mouse wherever the window is
-  return ShowPopupMenu(menu, QCursor::pos());
+  const QtWindow* shown = Find(window);
+  if (shown == nullptr || shown->top() == nullptr) return ShowPopupMenu(menu, QCursor::pos());
+  const QWidget* focus = shown->top()->focusWidget();
+  const QRect focused =
+      focus != nullptr ? QRect(focus->mapToGlobal(QPoint(0, 0)), focus->size()) : QRect();
+  return ShowPopupMenu(menu, PopupMenuPlace(shown->top()->frameGeometry(), QCursor::pos(),
+                                            shown->HighlightedRowRect(), focused));
 }
 
 void QtRuntime::Halt(int exit_code, std::string_view message) {

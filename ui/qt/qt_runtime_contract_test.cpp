@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <deque>
@@ -11,6 +12,7 @@
 #include "ui/qt/ansi_text.h"
 #include "ui/qt/file_dialog.h"
 #include "ui/qt/list_control.h"
+#include "ui/qt/popup_menu.h"
 #include "ui/qt/qt_runtime.h"
 #include "ui/qt/user_input_probe.h"
 #include "ui/testing_runtime_contract.h"
@@ -24,13 +26,7 @@ class QtRuntimeUnderTest : public RuntimeUnderTest {
     // The user types the name into the dialog's own name field and presses Enter, once it shows.
     SetFileDialogObserver([this](QFileDialog& dialog) {
       dialog.setOption(QFileDialog::DontUseNativeDialog);
-      std::string path;
-      if (!file_answers_.empty()) {
-        path = std::move(file_answers_.front());
-        file_answers_.pop_front();
-      } else {
-        problems_.push_back("a file dialog showed with no answer");
-      }
+      const std::string path = NextAnswer(file_answers_, "a file dialog");
       QTimer::singleShot(0, &dialog, [&dialog, path] {
         auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
         if (path.empty() || name == nullptr) {
@@ -41,8 +37,18 @@ class QtRuntimeUnderTest : public RuntimeUnderTest {
         QTest::keyClick(name, Qt::Key_Return);
       });
     });
+    // The user reads the menu, then picks the item with the keyboard as a click would.
+    SetPopupMenuObserver([this](QMenu& menu) {
+      popup_items_.clear();
+      ReadItems(menu, popup_items_);
+      const std::string text = NextAnswer(popup_answers_, "a popup menu");
+      QTimer::singleShot(0, &menu, [this, &menu, text] { Choose(menu, text); });
+    });
   }
-  ~QtRuntimeUnderTest() override { SetFileDialogObserver(nullptr); }
+  ~QtRuntimeUnderTest() override {
+    SetFileDialogObserver(nullptr);
+    SetPopupMenuObserver(nullptr);
+  }
 
   WindowRuntime& Runtime() override { return runtime_; }
 
@@ -117,6 +123,8 @@ class QtRuntimeUnderTest : public RuntimeUnderTest {
     if (QWidget* top = runtime_.WindowWidget(window)) top->close();
   }
   void AnswerNextFileDialog(const std::string& path) override { file_answers_.push_back(path); }
+  void AnswerNextPopupMenu(const std::string& text) override { popup_answers_.push_back(text); }
+  std::vector<std::string> LastPopupItems() const override { return popup_items_; }
 
   std::vector<Event> Drain(WindowId window) override {
     QApplication::processEvents();
@@ -137,6 +145,60 @@ class QtRuntimeUnderTest : public RuntimeUnderTest {
   std::vector<std::string> Problems() const override { return problems_; }
 
  private:
+  // The answer queued for what just showed; empty, and a problem, when none was.
+  std::string NextAnswer(std::deque<std::string>& answers, const char* shown) {
+    if (answers.empty()) {
+      problems_.push_back(std::string(shown) + " showed with no answer");
+      return {};
+    }
+    std::string answer = std::move(answers.front());
+    answers.pop_front();
+    return answer;
+  }
+
+  static std::string AnsiOf(const QString& text) { return QStringToAnsi(text).value_or("?"); }
+
+  static void ReadItems(const QMenu& menu, std::vector<std::string>& items) {
+    for (const QAction* action : menu.actions()) {
+      if (action->isSeparator()) continue;
+      items.push_back((action->isEnabled() ? "" : "~") + AnsiOf(action->text()));
+      if (const QMenu* submenu = action->menu()) ReadItems(*submenu, items);
+    }
+  }
+
+  // Moves to the item through its submenu, if any, and presses Enter on it; Esc for none.
+  void Choose(QMenu& menu, const std::string& text) {
+    if (text.empty()) {
+      QTest::keyClick(&menu, Qt::Key_Escape);
+      return;
+    }
+    for (QAction* action : menu.actions()) {
+      QMenu* submenu = action->menu();
+      QAction* item = action;
+      if (submenu != nullptr) {
+        item = nullptr;
+        for (QAction* inner : submenu->actions()) {
+          if (AnsiOf(inner->text()) == text) item = inner;
+        }
+        if (item == nullptr) continue;
+      } else if (AnsiOf(action->text()) != text) {
+        continue;
+      }
+      if (!item->isEnabled()) break;
+      menu.setActiveAction(action);
+      if (submenu != nullptr) {
+        QTest::keyClick(&menu, Qt::Key_Right);
+        submenu->setActiveAction(item);
+        QTest::keyClick(submenu, Qt::Key_Return);
+      } else {
+        QTest::keyClick(&menu, Qt::Key_Return);
+      }
+      return;
+    }
+    problems_.push_back("the popup menu has no item to click for \"" + text + "\"");
+    QTest::keyClick(&menu, Qt::Key_Escape);
+  }
+
   QWidget* Widget(WindowId window, int control) {
     QWidget* top = runtime_.WindowWidget(window);
     QWidget* found = top != nullptr
@@ -149,6 +211,8 @@ class QtRuntimeUnderTest : public RuntimeUnderTest {
   QtRuntime runtime_{nullptr};
   std::vector<std::string> problems_;
   std::deque<std::string> file_answers_;
+  std::deque<std::string> popup_answers_;
+  std::vector<std::string> popup_items_;
 };
 
 std::unique_ptr<RuntimeUnderTest> MakeQt() { return std::make_unique<QtRuntimeUnderTest>(); }

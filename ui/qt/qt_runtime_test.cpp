@@ -436,6 +436,46 @@ TEST_F(QtRuntimeTest, PopupMenuAnswersTheChosenItemNumber) {
   EXPECT_EQ(runtime_.PopupMenu(window_, "{unclosed"), 0);
 }
 
+TEST(PopupMenuPlace, AtTheMouseOverTheWindowElseAtWhatItIsAbout) {
+  const QRect frame(100, 100, 400, 300);
+  const QRect row(150, 200, 300, 16);
+  const QRect focused(150, 180, 300, 100);
+  const struct {
+    QPoint cursor;
+    QRect row;
+    QRect focused;
+    QPoint place;
+  } cases[] = {
+      {{300, 250}, row, focused, {300, 250}},     // a right click
+      {{700, 550}, row, focused, {166, 208}},     // Shift+F10 with the mouse elsewhere
+      {{700, 550}, QRect(), focused, focused.center()},
+      {{700, 550}, QRect(), QRect(), frame.center()},
+      {{99, 250}, row, QRect(), {166, 208}},      // just outside the frame
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PopupMenuPlace(frame, c.cursor, c.row, c.focused), c.place)
+        << c.cursor.x() << "," << c.cursor.y();
+  }
+}
+
+TEST_F(QtRuntimeTest, APopupMenuCalledUpByKeyShowsAtTheHighlightedRow) {
+  runtime_.SetListSelection(window_, 8, 2);
+  const QRect row = top_->findChild<ListControl*>()->SelectedRowRect();
+  ASSERT_FALSE(row.isEmpty());
+  QCursor::setPos(top_->frameGeometry().bottomRight() + QPoint(50, 50));
+  if (top_->frameGeometry().contains(QCursor::pos())) GTEST_SKIP() << "the mouse cannot be moved";
+  QPoint shown_at;
+  SetPopupMenuObserver([&shown_at](QMenu& menu) {
+    QTimer::singleShot(0, &menu, [&menu, &shown_at] {
+      shown_at = menu.pos();
+      QTest::keyClick(&menu, Qt::Key_Escape);
+    });
+  });
+  EXPECT_EQ(runtime_.PopupMenu(window_, "&Insert|&Change"), 0);
+  EXPECT_EQ(shown_at, PopupMenuPlace(top_->frameGeometry(), QCursor::pos(), row, QRect()));
+  EXPECT_TRUE(row.contains(shown_at)) << shown_at.x() << "," << shown_at.y();
+}
+
 TEST_F(QtRuntimeTest, BusyCursorIsSetAndRestored) {
   EXPECT_EQ(runtime_.SetCursor(CursorKind::kWait), CursorKind::kArrow);
   ASSERT_NE(QApplication::overrideCursor(), nullptr);
