@@ -213,7 +213,10 @@ void PageStore::TrimCache() {
     (spare_.size() < kSparePages ? spare_ : released_).push_back(std::move(evicted));
     ++evictions_;
   }
-  for (std::size_t n = 0; n < kReleasesPerTrim && !released_.empty(); ++n) released_.pop_back();
+  // A few at a time, but a thirty-second of a large backlog (a commit of hundreds of megabytes)
+  // each time, so that its memory does not linger for thousands of operations.
+  const std::size_t releases = std::max(kReleasesPerTrim, released_.size() / 32);
+  for (std::size_t n = 0; n < releases && !released_.empty(); ++n) released_.pop_back();
 }
 
 void PageStore::DropCache() {
