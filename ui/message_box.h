@@ -25,8 +25,8 @@ enum class MessageIcon : int {
 };
 
 struct MessageBoxRequest {
-  std::string caption;
-  std::string text;
+  std::string caption{};
+  std::string text{};
   MessageIcon icon = MessageIcon::kNone;
   int buttons = kButtonOk;  // a set of kButton flags; an empty set shows OK
   int default_button = 0;   // one of them; 0 takes the first in flag order
