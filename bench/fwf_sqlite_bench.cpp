@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -265,13 +266,41 @@ int ScanOnly(const std::string& base, bool exclusive) {
   Open(*file, kReadWrite | (exclusive ? kDenyAll : kDenyNone));
   Check(ErrorCode() == 0, "open for the scan");
   long rows = 0;
+  std::vector<std::string> companies;
+  std::mt19937 random(7);
   const double seconds = Time([&] {
     ClearRecord(file->layout, file->record);
     Set(file->keys[0]);
-    for (Next(*file); ErrorCode() == 0; Next(*file)) ++rows;
+    for (Next(*file); ErrorCode() == 0; Next(*file)) {
+      // Every 97th company, for the GETs and page downs after the scan.
+      if (++rows % 97 == 0) companies.emplace_back(file->FieldBytes(1).begin(), file->FieldBytes(1).end());
+    }
+  });
+  const long peak = PeakResidentKib();
+  std::shuffle(companies.begin(), companies.end(), random);
+  companies.resize(std::min<std::size_t>(companies.size(), 10000));
+  const auto fill_company = [&](const std::string& company) {
+    Row row;
+    row.values[0] = company;
+    Fill(*file, row);
+  };
+  const double gets = Time([&] {
+    for (const std::string& company : companies) {
+      fill_company(company);
+      Get(*file, file->keys[0]);
+      Check(ErrorCode() == 0, "get by key");
+    }
+  });
+  const double page_downs = Time([&] {
+    for (std::size_t i = 0; i < 1000 && i < companies.size(); ++i) {
+      fill_company(companies[i]);
+      Set(file->keys[0]);
+      for (int k = 0; k < 20; ++k) Next(*file);
+    }
   });
   Close(*file);
-  std::printf("%ld rows %.3f s peak %ld KiB\n", rows, seconds, PeakResidentKib());
+  std::printf("%ld rows %.3f s peak %ld KiB, %zu GETs %.3f s, 1000 page downs %.3f s\n", rows,
+              seconds, peak, companies.size(), gets, page_downs);
   return 0;
 }
 

@@ -213,9 +213,10 @@ void PageStore::TrimCache() {
     (spare_.size() < kSparePages ? spare_ : released_).push_back(std::move(evicted));
     ++evictions_;
   }
-  // A few at a time, but a thirty-second of a large backlog (a commit of hundreds of megabytes)
-  // each time, so that its memory does not linger for thousands of operations.
-  const std::size_t releases = std::max(kReleasesPerTrim, released_.size() / 32);
+  // A few at a time, but a 256th of a large backlog (a commit of hundreds of megabytes) each
+  // time, so that its memory does not linger for thousands of operations. Whatever is freed is
+  // paid for by the next requests to the allocator: more at once would stall them again.
+  const std::size_t releases = std::max(kReleasesPerTrim, released_.size() / 256);
   for (std::size_t n = 0; n < releases && !released_.empty(); ++n) released_.pop_back();
 }
 
