@@ -404,7 +404,11 @@ Status PageStore::LoadMany(std::vector<std::int64_t> numbers) {
 Status PageStore::GetInPlace(std::string_view header, std::string* record, Finger* finger,
                              bool* done) {
   *done = false;
-  if (awaiting_header_ || root_ == kNoRoot) return Status::Ok();
+  // A file the cache can hold whole is read faster from cached pages: each leaf is read and
+  // decoded once, where reading in place reads it again for every record asked of it.
+  if (awaiting_header_ || root_ == kNoRoot || DataEnd() <= options_.cache_bytes) {
+    return Status::Ok();
+  }
   if (finger->kept_at_ == records_changed_ && finger->kept_header_ == header) {
     *record = finger->kept_record_;
     *done = true;

@@ -137,9 +137,9 @@ class PageStore {
     // The leaf page it stands in; 0 when it holds nothing.
     std::int64_t leaf() const { return shape_ == 0 ? 0 : numbers_.back(); }
     // For records read one at a time in no order (a table's data records as a key walk meets
-    // them): Get finds a record in a leaf not cached by reading the stored page, without decoding
-    // it or caching it; a leaf asked for again soon after (while still among the 256 slots of
-    // leaves read so) is loaded and cached as usual.
+    // them): in a file larger than the cache's memory, Get finds a record in a leaf not cached
+    // by reading the stored page, without decoding it or caching it; a leaf asked for again soon
+    // after (while still among the 256 slots of leaves read so) is loaded and cached as usual.
     static Finger ReadingUncachedLeavesInPlace() {
       Finger finger;
       finger.in_place_ = true;

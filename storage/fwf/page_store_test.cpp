@@ -403,7 +403,10 @@ TEST_F(PageStoreTest, AFingerReadingInPlaceCachesOnlyTheLeavesAskedForAgain) {
     }
     ASSERT_TRUE(store->Commit().ok());
   }
-  auto store = OpenStore();
+  StoreOptions smaller_than_the_file;
+  smaller_than_the_file.cache_bytes = 32 << 10;
+  auto store = OpenStore(smaller_than_the_file);
+  ASSERT_GT(store->DataEnd(), smaller_than_the_file.cache_bytes);
   auto finger = PageStore::Finger::ReadingUncachedLeavesInPlace();
   std::string record;
   ASSERT_TRUE(store->Get(header_of(0), &record, &finger).ok());  // reads the index pages
@@ -443,6 +446,14 @@ TEST_F(PageStoreTest, AFingerReadingInPlaceCachesOnlyTheLeavesAskedForAgain) {
   ASSERT_TRUE(store->Rollback().ok());
   ASSERT_TRUE(store->Get(header_of(2500), &record, &finger).ok());
   EXPECT_EQ(record, header_of(2500) + std::string(300, 'v'));
+
+  // A file the cache can hold whole is read through cached pages: a leaf once, then from memory.
+  store = OpenStore();
+  ASSERT_TRUE(store->Get(header_of(0), &record, &finger).ok());
+  const std::uint64_t first_read = store->counters().pages_read;
+  ASSERT_TRUE(store->Get(header_of(1000), &record, &finger).ok());
+  ASSERT_TRUE(store->Get(header_of(1002), &record, &finger).ok());
+  EXPECT_EQ(store->counters().pages_read - first_read, 1u);
 }
 
 // Reads in place among changes, commits, another open's commits and a tiny cache: every Get
@@ -451,6 +462,7 @@ TEST_F(PageStoreTest, GetsReadingInPlaceAnswerAsTheModelAmongChanges) {
   std::mt19937 random(23);
   StoreOptions options;
   options.cache_pages = 4;
+  options.cache_bytes = 4096;  // the file soon outgrows it: leaves are read in place
   auto store = OpenStore(options);
   auto other = OpenStore();
   StoreModel model;
