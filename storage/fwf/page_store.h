@@ -386,6 +386,8 @@ class PageStore {
     std::size_t size;
   };
   std::vector<ShadowedBlock> shadowed_blocks_;
+  // The furthest end a shadow area of this open's commits reached (ReleaseShadowTail).
+  std::uint64_t shadow_reached_ = 0;
   std::vector<std::uint8_t> shadowed_images_;
 
   // Changes whenever a finger's path may no longer be the path to its leaf: splits, emptied

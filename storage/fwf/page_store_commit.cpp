@@ -185,6 +185,7 @@ Status PageStore::WriteShadow() {
     }
   }
   header_.shadow_end = static_cast<std::uint32_t>(shadow + kHeaderSize);
+  shadow_reached_ = std::max<std::uint64_t>(shadow_reached_, header_.shadow_end);
   image.resize(kHeaderSize);
   EncodeHeader(header_, image.data());
   FWF_RETURN_IF_ERROR(WriteBlock(shadow, image));
@@ -390,11 +391,16 @@ Status PageStore::TruncateToDataEnd() {
 
 Status PageStore::ReleaseShadowTail() {
   if (!writable_ || HasChanges() || stage_ != CommitStage::kNone) return Status::Ok();
+  const std::uint64_t end = disk_header_.DataEnd();
+  const std::uint64_t worth_cutting = std::max(options_.shadow_tail_kept, end / 16);
+  // Known without asking the file: the usual small commit costs no system call here.
+  if (shadow_reached_ <= end || shadow_reached_ - end < worth_cutting) return Status::Ok();
   std::uint64_t size = 0;
   FWF_RETURN_IF_ERROR(file_->Size(&size));
-  const std::uint64_t end = disk_header_.DataEnd();
-  if (size <= end || size - end < std::max(options_.shadow_tail_kept, end / 16)) return Status::Ok();
-  return file_->Truncate(end);
+  if (size <= end || size - end < worth_cutting) return Status::Ok();
+  FWF_RETURN_IF_ERROR(file_->Truncate(end));
+  shadow_reached_ = end;
+  return Status::Ok();
 }
 
 }  // namespace ordilan::fwf
